@@ -1,0 +1,104 @@
+#include "college.h"
+
+#include "data_reader.h"
+#include "department.h"
+#include "institute.h"
+#include "teacher.h"
+
+College::College(DataReader& in, TeacherRegistry& registry) {
+  name = in.readText("a college name");
+  const int32_t departmentCount = in.readNumber("the number of departments");
+  for (int32_t i = 0; i < departmentCount && in.ok(); ++i) {
+    departments.push_back(std::make_unique<Department>(in, registry));
+  }
+  const int32_t instituteCount = in.readNumber("the number of institutes");
+  for (int32_t i = 0; i < instituteCount && in.ok(); ++i) {
+    institutes.push_back(std::make_unique<Institute>(in, registry));
+  }
+}
+
+College::~College() {
+  destroyInOrder(departments);
+  destroyInOrder(institutes);
+}
+
+void College::write(std::ostream& out) const {
+  out << name << '\n' << departments.size() << '\n';
+  for (const auto& department : departments) department->write(out);
+  out << institutes.size() << '\n';
+  for (const auto& institute : institutes) institute->write(out);
+}
+
+void College::linkTeachers(const TeacherRegistry& registry) {
+  for (const auto& department : departments) department->linkTeachers(registry);
+  for (const auto& institute : institutes) institute->linkTeachers(registry);
+}
+
+template <class Found>
+bool College::anyUnit(Found found) const {
+  for (const auto& department : departments) {
+    if (found(*department)) return true;
+  }
+  for (const auto& institute : institutes) {
+    if (found(*institute)) return true;
+  }
+  return false;
+}
+
+bool College::queryTeacher(const std::string& name, std::ostream& out) const {
+  return anyUnit([&](const auto& unit) { return unit.queryTeacher(name, out); });
+}
+
+bool College::queryCourseByName(const std::string& name, std::ostream& out) const {
+  return anyUnit([&](const auto& unit) { return unit.queryCourseByName(name, out); });
+}
+
+bool College::queryCourseByCode(const std::string& code, std::ostream& out) const {
+  return anyUnit([&](const auto& unit) { return unit.queryCourseByCode(code, out); });
+}
+
+bool College::queryTeacherCourses(const std::string& name, std::ostream& out) const {
+  // Every unit that has the teacher lists its record's courses, so the walk does not stop.
+  bool found = false;
+  for (const auto& department : departments) {
+    if (department->queryTeacherCourses(name, out)) found = true;
+  }
+  for (const auto& institute : institutes) {
+    if (institute->queryTeacherCourses(name, out)) found = true;
+  }
+  return found;
+}
+
+bool College::queryUnitCourses(const std::string& name, std::ostream& out) const {
+  return anyUnit([&](const auto& unit) { return unit.queryUnitCourses(name, out); });
+}
+
+bool College::queryUnitTeachers(const std::string& name, std::ostream& out) const {
+  return anyUnit([&](const auto& unit) { return unit.queryUnitTeachers(name, out); });
+}
+
+bool College::addTeacherToUnit(const std::string& unitName, std::unique_ptr<Teacher>& teacher) {
+  for (const auto& department : departments) {
+    if (department->hasName(unitName)) return department->appendTeacher(std::move(teacher));
+  }
+  for (const auto& institute : institutes) {
+    if (institute->hasName(unitName)) return institute->appendTeacher(std::move(teacher));
+  }
+  return false;
+}
+
+bool College::addCourseToUnit(const std::string& unitName, const std::string& courseName,
+                              const std::string& code, Teacher* teacher, int32_t year,
+                              int32_t semester) {
+  for (const auto& department : departments) {
+    if (department->hasName(unitName)) {
+      return department->appendNewCourse(courseName, code, teacher, year, semester);
+    }
+  }
+  for (const auto& institute : institutes) {
+    if (institute->hasName(unitName)) {
+      return institute->appendNewCourse(courseName, code, teacher, year, semester);
+    }
+  }
+  return false;
+}

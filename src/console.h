@@ -1,0 +1,47 @@
+// Console is the dialogue's side of standard input and output: it reads the user's answers and
+// numbers line by line and flushes what was printed before every read, so that each prompt is
+// on the screen before the program waits. It borrows both streams.
+#ifndef COURSES_CONSOLE_H_
+#define COURSES_CONSOLE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+class Console {
+ public:
+  // The most bytes of a line that an answer keeps.
+  static constexpr size_t kAnswerLimit = 49;
+
+  Console(std::istream& in, std::ostream& out);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  std::ostream& out() { return out_; }
+
+  // The next line, at most its first kAnswerLimit bytes, without its line end; the rest of the
+  // line is discarded. Empty for an empty line and at the end of input.
+  std::string readAnswer();
+
+  // True and `value` set when a number stands next, after white space and blank lines; the
+  // rest of its line is discarded. False when the first line with text holds no number that
+  // fits a signed 32-bit integer (that line is discarded), or when the input ended.
+  bool readNumber(int32_t& value);
+
+  // True once a read has met the end of input.
+  bool atEnd() const { return atEnd_; }
+
+ private:
+  class NumberSource;
+
+  void discardRestOfLine();
+
+  std::streambuf* in_;
+  std::ostream& out_;
+  bool atEnd_ = false;
+};
+
+#endif  // COURSES_CONSOLE_H_

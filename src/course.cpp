@@ -1,0 +1,79 @@
+#include "course.h"
+
+#include <iomanip>
+#include <utility>
+
+#include "data_reader.h"
+#include "department.h"
+#include "institute.h"
+#include "teacher.h"
+#include "teacher_registry.h"
+
+Course::Course(DataReader& in, Department* department, Institute* institute)
+    : department(department), institute(institute) {
+  name = in.readText("a course name");
+  code = in.readText("a course code");
+  year = in.readNumber("a year");
+  semester = in.readNumber("a semester");
+  teacherName = in.readText("the name of a course's teacher");
+}
+
+Course::Course(std::string name, std::string code, Teacher* teacher, int32_t year,
+               int32_t semester, Department* department, Institute* institute)
+    : teacher(teacher),
+      teacherName(teacher->name),
+      semester(semester),
+      year(year),
+      code(std::move(code)),
+      name(std::move(name)),
+      department(department),
+      institute(institute) {}
+
+Course::~Course() = default;
+
+void Course::linkTeacher(const TeacherRegistry& registry) {
+  Teacher* first = registry.findFirst(teacherName);
+  if (first == nullptr) return;
+  first->appendCourse(this);
+  teacher = first;
+}
+
+void Course::write(std::ostream& out) const {
+  out << name << '\n' << code << '\n' << year << '\n' << semester << '\n' << teacherName << '\n';
+}
+
+bool Course::queryCourseByName(const std::string& name, std::ostream& out) const {
+  if (this->name != name) return false;
+  out << '\n';
+  printDetails(out);
+  return true;
+}
+
+bool Course::queryCourseByCode(const std::string& code, std::ostream& out) const {
+  if (this->code != code) return false;
+  out << '\n';
+  printDetails(out);
+  return true;
+}
+
+void Course::printDetails(std::ostream& out) const {
+  out << "      課程名稱: " << name << '\n';
+  out << "        課號: " << code << '\n';
+  out << "        課程年度: " << year << '\n';
+  out << "        課程學期: " << semester << '\n';
+  out << "        授課教師: " << teacherName << '\n';
+}
+
+void Course::printRow(std::ostream& out) const {
+  out << "      " << std::setw(16) << name << std::setw(10) << code << std::setw(5) << year
+      << std::setw(5) << semester << std::setw(10) << teacherName;
+}
+
+void Course::printRowWithUnit(std::ostream& out) const {
+  printRow(out);
+  if (department != nullptr) {
+    department->printNameTail(out);
+  } else {
+    institute->printNameTail(out);
+  }
+}

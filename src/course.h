@@ -1,0 +1,57 @@
+// Course is one offering of a course by a department or institute. Its unit owns it; it
+// borrows its teacher and its unit.
+#ifndef COURSES_COURSE_H_
+#define COURSES_COURSE_H_
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+class DataReader;
+class Department;
+class Institute;
+class Teacher;
+class TeacherRegistry;
+
+class Course {
+ public:
+  // Reads the course's five lines of the data file. Exactly one of `department` and
+  // `institute`, the unit that owns the course, is set. The teacher is linked later.
+  Course(DataReader& in, Department* department, Institute* institute);
+  // A new course taught by `teacher`, whose name it keeps as the teacher's name.
+  Course(std::string name, std::string code, Teacher* teacher, int32_t year, int32_t semester,
+         Department* department, Institute* institute);
+  Course(const Course&) = delete;
+  Course& operator=(const Course&) = delete;
+  virtual ~Course();
+
+  // Links the course to the first teacher of its teacher's name, and that teacher to it. A
+  // course whose teacher is unknown stays unlinked.
+  void linkTeacher(const TeacherRegistry& registry);
+
+  // Writes the course's five lines of the data file.
+  void write(std::ostream& out) const;
+
+  // True when the course's name (or code) is exactly the key; it has then printed an empty
+  // line and its details.
+  bool queryCourseByName(const std::string& name, std::ostream& out) const;
+  bool queryCourseByCode(const std::string& code, std::ostream& out) const;
+
+  // The five labelled lines of a course lookup.
+  void printDetails(std::ostream& out) const;
+  // The one-line form of the course, in fixed-width fields, with no line end.
+  void printRow(std::ostream& out) const;
+  // The row, then the name of the unit that owns the course, and a line end.
+  void printRowWithUnit(std::ostream& out) const;
+
+  Teacher* teacher = nullptr;
+  std::string teacherName;
+  int32_t semester = 0;
+  int32_t year = 0;
+  std::string code;
+  std::string name;
+  Department* department;
+  Institute* institute;
+};
+
+#endif  // COURSES_COURSE_H_

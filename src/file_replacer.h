@@ -1,0 +1,51 @@
+// FileReplacer puts a new version of a file in the old one's place in one step: the new bytes
+// go to a fresh temporary file beside the old one, which is synced and then renamed over it.
+// Whatever happens, the file holds either all of its old bytes or all of the new ones, and no
+// temporary file is left behind. It owns the temporary file until the rename.
+//
+// When the path is a symbolic link, the link's target is replaced and the link survives. The
+// new file keeps the old one's permission bits.
+#ifndef COURSES_FILE_REPLACER_H_
+#define COURSES_FILE_REPLACER_H_
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+class FileReplacer {
+ public:
+  enum class Result {
+    kReplaced,      // the file now holds the new bytes
+    kCannotCreate,  // the new file could not be created, or not put in the old one's place
+    kCannotWrite,   // writing, flushing or syncing the new bytes failed
+  };
+
+  explicit FileReplacer(const std::string& path);
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+  ~FileReplacer();  // removes the temporary file unless commit() has renamed it
+
+  // True when the temporary file was created; stream() then writes to it.
+  bool open();
+
+  // Where the new content goes, through one large buffer.
+  std::ostream& stream() { return stream_; }
+
+  // Finishes the new file and puts it in place. The old file is unchanged unless the result
+  // is kReplaced.
+  Result commit();
+
+ private:
+  class Buffer;
+
+  Result finishFile();
+  void discard();
+
+  std::string target_;
+  std::string tempPath_;
+  int fd_ = -1;
+  std::unique_ptr<Buffer> buffer_;
+  std::ostream stream_;
+};
+
+#endif  // COURSES_FILE_REPLACER_H_

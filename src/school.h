@@ -1,0 +1,65 @@
+// School is the whole university: the root of the records, owned by the program entry. It owns
+// the colleges, and through them every unit, teacher and course; its teacher registry borrows
+// every teacher. It also runs the menu dialogue, one choice at a time.
+#ifndef COURSES_SCHOOL_H_
+#define COURSES_SCHOOL_H_
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "owned_list.h"
+#include "teacher_registry.h"
+
+class College;
+class Console;
+class DataReader;
+
+// The data file, in the current working directory.
+inline constexpr char kDataFileName[] = "vemo2.txt";
+
+class School {
+ public:
+  // Reads the whole data file, then links every course to the first teacher of its teacher's
+  // name. When `in` is no longer ok() afterwards, the file was malformed and the records are
+  // incomplete.
+  explicit School(DataReader& in);
+  School(const School&) = delete;
+  School& operator=(const School&) = delete;
+  virtual ~School();
+
+  // Writes the whole university in the data file's format.
+  void write(std::ostream& out) const;
+
+  // Shows the menu once and carries out one choice. False when the dialogue ends: the school
+  // was saved, or the input ended.
+  bool menu(Console& console);
+
+  // The lookups of the menu: each prints what it finds, or a not-found message.
+  void queryTeacher(const std::string& name, std::ostream& out) const;
+  void queryCourseByName(const std::string& name, std::ostream& out) const;
+  void queryCourseByCode(const std::string& code, std::ostream& out) const;
+  void queryTeacherCourses(const std::string& name, std::ostream& out) const;
+  void queryUnitCourses(const std::string& name, std::ostream& out) const;
+  void queryUnitTeachers(const std::string& name, std::ostream& out) const;
+
+  // The additions of the menu: each asks its own questions and reports what it refused.
+  void addCourse(Console& console);
+  void addTeacher(Console& console);
+
+  OwnedList<College> colleges;
+  std::string name;
+  TeacherRegistry teacherRegistry;
+
+ private:
+  using Query = void (School::*)(const std::string&, std::ostream&) const;
+
+  // Asks `prompt`, then runs `query` with the answer, or refuses an empty one.
+  void lookUp(Console& console, const char* prompt, Query query) const;
+  // Asks for a course name, or failing that a code, and looks the course up.
+  void lookUpCourse(Console& console) const;
+  // Saves to the data file and reports a failure. True when the file holds the school.
+  bool save(std::ostream& out) const;
+};
+
+#endif  // COURSES_SCHOOL_H_

@@ -1,0 +1,46 @@
+// Teacher is one teacher record of a department or institute. Its unit owns it; it borrows the
+// courses that it teaches, which their own units own.
+#ifndef COURSES_TEACHER_H_
+#define COURSES_TEACHER_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class Course;
+class DataReader;
+
+class Teacher {
+ public:
+  // Reads the teacher's one line of the data file: its name.
+  explicit Teacher(DataReader& in);
+  // A new teacher with no courses.
+  explicit Teacher(std::string name);
+  Teacher(const Teacher&) = delete;
+  Teacher& operator=(const Teacher&) = delete;
+  virtual ~Teacher();
+
+  // True when the teacher's name is exactly `name`, byte for byte.
+  bool hasName(const std::string& name) const { return this->name == name; }
+
+  // Appends `course` to the courses that this teacher teaches.
+  void appendCourse(Course* course);
+
+  // Writes the teacher's line of the data file.
+  void write(std::ostream& out) const;
+
+  // True when this is a teacher named `name`; it has then printed its details.
+  bool queryTeacher(const std::string& name, std::ostream& out) const;
+
+  // The teacher line of a lookup: label and name.
+  void printDetails(std::ostream& out) const;
+  // An empty line, then one row per course taught, each with its own unit's name.
+  void printCourses(std::ostream& out) const;
+  // The teacher's line in a unit's list of teachers.
+  void printListEntry(std::ostream& out) const;
+
+  std::string name;
+  std::vector<Course*> courses;
+};
+
+#endif  // COURSES_TEACHER_H_

@@ -1,0 +1,142 @@
+// The steps that a Department and an Institute share. The two are separate classes of the same
+// shape (a name, the teachers and the courses that the unit owns) that differ only in the label
+// they print, so each step is written once here for either kind of unit.
+#ifndef COURSES_UNIT_STEPS_H_
+#define COURSES_UNIT_STEPS_H_
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "course.h"
+#include "data_reader.h"
+#include "department.h"
+#include "institute.h"
+#include "teacher.h"
+#include "teacher_registry.h"
+
+namespace unit_steps {
+
+// A course names its owner through one of two links, the one for its kind of unit.
+inline Department* owningDepartment(Department* unit) { return unit; }
+inline Department* owningDepartment(Institute*) { return nullptr; }
+inline Institute* owningInstitute(Department*) { return nullptr; }
+inline Institute* owningInstitute(Institute* unit) { return unit; }
+
+// Reads the unit's block: its name, its teachers (each also entered in `registry`) and its
+// courses. `what` names the unit's name line for the failure report.
+template <class Unit>
+void read(Unit& unit, DataReader& in, TeacherRegistry& registry, const char* what) {
+  unit.name = in.readText(what);
+  const int32_t teacherCount = in.readNumber("the number of teachers");
+  for (int32_t i = 0; i < teacherCount && in.ok(); ++i) {
+    unit.teachers.push_back(std::make_unique<Teacher>(in));
+    registry.append(unit.teachers.back().get());
+  }
+  const int32_t courseCount = in.readNumber("the number of courses");
+  for (int32_t i = 0; i < courseCount && in.ok(); ++i) {
+    unit.courses.push_back(
+        std::make_unique<Course>(in, owningDepartment(&unit), owningInstitute(&unit)));
+  }
+}
+
+template <class Unit>
+void write(const Unit& unit, std::ostream& out) {
+  out << unit.name << '\n' << unit.teachers.size() << '\n';
+  for (const auto& teacher : unit.teachers) teacher->write(out);
+  out << unit.courses.size() << '\n';
+  for (const auto& course : unit.courses) course->write(out);
+}
+
+template <class Unit>
+void linkTeachers(Unit& unit, const TeacherRegistry& registry) {
+  for (const auto& course : unit.courses) course->linkTeacher(registry);
+}
+
+template <class Unit>
+void printLabelLine(const Unit& unit, std::ostream& out) {
+  out << Unit::kLabel << unit.name << '\n';
+}
+
+// The first teacher named `name` prints its details, then the unit its label line.
+template <class Unit>
+bool queryTeacher(const Unit& unit, const std::string& name, std::ostream& out) {
+  for (const auto& teacher : unit.teachers) {
+    if (teacher->queryTeacher(name, out)) {
+      printLabelLine(unit, out);
+      out << '\n';
+      return true;
+    }
+  }
+  return false;
+}
+
+// The first course for which `query` (by name or by code) finds the key prints itself, then
+// the unit its label line.
+template <class Unit>
+bool queryCourse(const Unit& unit, const std::string& key, std::ostream& out,
+                 bool (Course::*query)(const std::string&, std::ostream&) const) {
+  for (const auto& course : unit.courses) {
+    if (((*course).*query)(key, out)) {
+      printLabelLine(unit, out);
+      out << '\n';
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Unit>
+bool queryTeacherCourses(const Unit& unit, const std::string& name, std::ostream& out) {
+  for (const auto& teacher : unit.teachers) {
+    if (teacher->hasName(name)) {
+      teacher->printCourses(out);
+      return true;
+    }
+  }
+  return false;
+}
+
+template <class Unit>
+bool queryUnitCourses(const Unit& unit, const std::string& name, std::ostream& out) {
+  if (!unit.hasName(name)) return false;
+  out << '\n';
+  printLabelLine(unit, out);
+  for (const auto& course : unit.courses) {
+    course->printRow(out);
+    out << '\n';
+  }
+  out << '\n';
+  return true;
+}
+
+template <class Unit>
+bool queryUnitTeachers(const Unit& unit, const std::string& name, std::ostream& out) {
+  if (!unit.hasName(name)) return false;
+  out << '\n';
+  printLabelLine(unit, out);
+  for (const auto& teacher : unit.teachers) teacher->printListEntry(out);
+  out << '\n';
+  return true;
+}
+
+template <class Unit>
+void printNameTail(const Unit& unit, std::ostream& out) {
+  out << "      " << unit.name << '\n';
+}
+
+template <class Unit>
+bool appendNewCourse(Unit& unit, std::string name, std::string code, Teacher* teacher,
+                     int32_t year, int32_t semester) {
+  unit.courses.push_back(std::make_unique<Course>(std::move(name), std::move(code), teacher, year,
+                                                  semester, owningDepartment(&unit),
+                                                  owningInstitute(&unit)));
+  teacher->appendCourse(unit.courses.back().get());
+  return true;
+}
+
+}  // namespace unit_steps
+
+#endif  // COURSES_UNIT_STEPS_H_
