@@ -44,8 +44,7 @@ class College {
   bool addTeacherToUnit(const std::string& unitName, std::unique_ptr<Teacher>& teacher);
   // True when the first unit named `unitName` received a new course taught by `teacher`.
   bool addCourseToUnit(const std::string& unitName, const std::string& courseName,
-                       const std::string& code, Teacher* teacher, int32_t year,
-                       int32_t semester);
+                       const std::string& code, Teacher* teacher, int32_t year, int32_t semester);
 
   OwnedList<Institute> institutes;
   OwnedList<Department> departments;

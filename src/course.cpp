@@ -18,8 +18,8 @@ Course::Course(DataReader& in, Department* department, Institute* institute)
   teacherName = in.readText("the name of a course's teacher");
 }
 
-Course::Course(std::string name, std::string code, Teacher* teacher, int32_t year,
-               int32_t semester, Department* department, Institute* institute)
+Course::Course(std::string name, std::string code, Teacher* teacher, int32_t year, int32_t semester,
+               Department* department, Institute* institute)
     : teacher(teacher),
       teacherName(teacher->name),
       semester(semester),

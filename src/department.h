@@ -1,6 +1,6 @@
-// Department is a department (學系) of a college: one of the two kinds of academic unit. Its college owns it; it
-// owns its teachers and its courses. It behaves as an Institute does and differs only in the label
-// it prints; the steps they share live in unit_steps.h.
+// Department is a department (學系) of a college: one of the two kinds of academic unit. Its
+// college owns it; it owns its teachers and its courses. It behaves as an Institute does and
+// differs only in the label it prints; the steps they share live in unit_steps.h.
 #ifndef COURSES_DEPARTMENT_H_
 #define COURSES_DEPARTMENT_H_
 

@@ -53,7 +53,7 @@ bool Institute::appendTeacher(std::unique_ptr<Teacher> teacher) {
 }
 
 bool Institute::appendNewCourse(std::string name, std::string code, Teacher* teacher, int32_t year,
-                         int32_t semester) {
+                                int32_t semester) {
   return unit_steps::appendNewCourse(*this, std::move(name), std::move(code), teacher, year,
                                      semester);
 }

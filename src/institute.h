@@ -1,6 +1,6 @@
-// Institute is a graduate institute (研究所) of a college: one of the two kinds of academic unit. Its college owns it; it
-// owns its teachers and its courses. It behaves as an Department does and differs only in the label
-// it prints; the steps they share live in unit_steps.h.
+// Institute is a graduate institute (研究所) of a college: one of the two kinds of academic unit.
+// Its college owns it; it owns its teachers and its courses. It behaves as an Department does and
+// differs only in the label it prints; the steps they share live in unit_steps.h.
 #ifndef COURSES_INSTITUTE_H_
 #define COURSES_INSTITUTE_H_
 

@@ -128,8 +128,8 @@ void printNameTail(const Unit& unit, std::ostream& out) {
 }
 
 template <class Unit>
-bool appendNewCourse(Unit& unit, std::string name, std::string code, Teacher* teacher,
-                     int32_t year, int32_t semester) {
+bool appendNewCourse(Unit& unit, std::string name, std::string code, Teacher* teacher, int32_t year,
+                     int32_t semester) {
   unit.courses.push_back(std::make_unique<Course>(std::move(name), std::move(code), teacher, year,
                                                   semester, owningDepartment(&unit),
                                                   owningInstitute(&unit)));

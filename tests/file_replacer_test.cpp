@@ -1,0 +1,116 @@
+// Replacing a file safely: success, permissions, links, and failures that keep the old bytes.
+#include "file_replacer.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+
+namespace {
+
+using Result = FileReplacer::Result;
+
+Result replace(const std::string& path, const std::string& bytes) {
+  FileReplacer file(path);
+  if (!file.open()) return Result::kCannotCreate;
+  file.stream() << bytes;
+  return file.commit();
+}
+
+mode_t permissions(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+TEST(FileReplacer, ReplacesTheBytesAndKeepsThePermissions) {
+  ProgramRun folder;
+  folder.writeFile("vemo2.txt", "old\n");
+  ASSERT_EQ(::chmod(folder.path("vemo2.txt").c_str(), 0640), 0);
+  const std::string large(3 << 20, 'x');  // more than one buffer
+  EXPECT_EQ(replace(folder.path("vemo2.txt"), large), Result::kReplaced);
+  EXPECT_EQ(folder.readFile("vemo2.txt"), large);
+  EXPECT_EQ(permissions(folder.path("vemo2.txt")), 0640u);
+  EXPECT_EQ(folder.listing(), std::vector<std::string>{"vemo2.txt"});
+}
+
+TEST(FileReplacer, CreatesAMissingFile) {
+  ProgramRun folder;
+  EXPECT_EQ(replace(folder.path("vemo2.txt"), "new\n"), Result::kReplaced);
+  EXPECT_EQ(folder.readFile("vemo2.txt"), "new\n");
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(permissions(folder.path("vemo2.txt")), 0666u & ~mask);
+}
+
+TEST(FileReplacer, ReplacesTheTargetOfALink) {
+  ProgramRun folder;
+  std::filesystem::create_directory(folder.path("data"));
+  folder.writeFile("data/real.txt", "old\n");
+  std::filesystem::create_symlink("data/real.txt", folder.path("vemo2.txt"));
+  EXPECT_EQ(replace(folder.path("vemo2.txt"), "new\n"), Result::kReplaced);
+  EXPECT_TRUE(std::filesystem::is_symlink(folder.path("vemo2.txt")));
+  EXPECT_EQ(folder.readFile("data/real.txt"), "new\n");
+  EXPECT_EQ(folder.listing(), (std::vector<std::string>{"data", "vemo2.txt"}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path("data")),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(FileReplacer, AFolderInTheWayIsNotReplaced) {
+  ProgramRun folder;
+  std::filesystem::create_directory(folder.path("vemo2.txt"));
+  folder.writeFile("vemo2.txt/keep", "kept\n");
+  EXPECT_EQ(replace(folder.path("vemo2.txt"), "new\n"), Result::kCannotCreate);
+  EXPECT_EQ(folder.readFile("vemo2.txt/keep"), "kept\n");
+  EXPECT_EQ(folder.listing(), std::vector<std::string>{"vemo2.txt"});
+}
+
+TEST(FileReplacer, NoFolderToWriteIn) {
+  ProgramRun folder;
+  EXPECT_EQ(replace(folder.path("missing/vemo2.txt"), "new\n"), Result::kCannotCreate);
+  EXPECT_TRUE(folder.listing().empty());
+}
+
+// Writes fail once a file would pass `bytes`, as on a full disk, while this object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit saved_;
+  void (*previousHandler_)(int);
+};
+
+TEST(FileReplacer, AFailingWriteKeepsTheOldBytes) {
+  ProgramRun folder;
+  folder.writeFile("vemo2.txt", "old\n");
+  for (const size_t size : {size_t{5000}, size_t{3} << 20}) {  // failing at the end, or midway
+    Result result;
+    {
+      FileSizeLimit limit(4096);
+      result = replace(folder.path("vemo2.txt"), std::string(size, 'x'));
+    }
+    EXPECT_EQ(result, Result::kCannotWrite) << size;
+    EXPECT_EQ(folder.readFile("vemo2.txt"), "old\n") << size;
+    EXPECT_EQ(folder.listing(), std::vector<std::string>{"vemo2.txt"}) << size;
+  }
+}
+
+}  // namespace
