@@ -4,20 +4,24 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <utility>
 
 #include "number_read.h"
+
+namespace {
+constexpr size_t kChunk = 1 << 20;
+constexpr size_t kNone = std::string::npos;
+}  // namespace
 
 // Lets readInt32 walk the bytes while the reader keeps count of the lines it passes.
 class DataReader::NumberSource {
  public:
   explicit NumberSource(DataReader& reader) : reader_(reader) {}
   int peek() const {
-    if (reader_.pos_ == reader_.bytes_.size()) return -1;
-    return static_cast<unsigned char>(reader_.bytes_[reader_.pos_]);
+    if (reader_.pos_ == reader_.end_ && !reader_.refill()) return -1;
+    return static_cast<unsigned char>(reader_.buffer_[reader_.pos_]);
   }
   void bump() {
-    if (reader_.bytes_[reader_.pos_] == '\n') ++reader_.line_;
+    if (reader_.buffer_[reader_.pos_] == '\n') ++reader_.line_;
     ++reader_.pos_;
   }
 
@@ -25,33 +29,57 @@ class DataReader::NumberSource {
   DataReader& reader_;
 };
 
-DataReader::DataReader(std::string bytes) : bytes_(std::move(bytes)) {}
+DataReader::DataReader(std::istream& in) : in_(in), buffer_(kChunk) {}
 
-bool DataReader::readFile(const std::string& path, std::string& bytes) {
-  // Only a regular file has a size to trust: a folder of that name is no data file.
+bool DataReader::open(const std::string& path, std::ifstream& in) {
+  // A folder of that name is no data file, though a stream would open it.
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.seekg(0, std::ios::end)) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || !in.seekg(0, std::ios::beg)) return false;
-  bytes.resize(static_cast<size_t>(size));
-  in.read(bytes.data(), size);
-  return in.gcount() == size;
+  in.open(path, std::ios::binary);
+  return in.is_open();
+}
+
+bool DataReader::refill() {
+  if (atEnd_) return false;
+  // Keep the unread bytes, at the front; grow only for a line longer than the buffer.
+  const size_t unread = end_ - pos_;
+  std::memmove(buffer_.data(), buffer_.data() + pos_, unread);
+  pos_ = 0;
+  end_ = unread;
+  if (buffer_.size() - end_ < kChunk / 2) buffer_.resize(buffer_.size() * 2);
+  in_.read(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+  const size_t got = static_cast<size_t>(in_.gcount());
+  if (got == 0) {
+    atEnd_ = true;
+    return false;
+  }
+  end_ += got;
+  lastByteWasNewline_ = buffer_[end_ - 1] == '\n';
+  return true;
+}
+
+size_t DataReader::findLineEnd() {
+  size_t searched = 0;  // bytes from pos_ known to hold no line end
+  for (;;) {
+    const char* from = buffer_.data() + pos_ + searched;
+    const void* newline = std::memchr(from, '\n', end_ - pos_ - searched);
+    if (newline != nullptr) return static_cast<const char*>(newline) - (buffer_.data() + pos_);
+    searched = end_ - pos_;
+    if (!refill()) return kNone;
+  }
 }
 
 std::string DataReader::readText(const char* what) {
   if (!ok()) return std::string();
-  if (pos_ == bytes_.size()) {
+  if (pos_ == end_ && !refill()) {
     fail(what);
     return std::string();
   }
-  const char* begin = bytes_.data() + pos_;
-  const size_t left = bytes_.size() - pos_;
-  const char* newline = static_cast<const char*>(std::memchr(begin, '\n', left));
-  size_t length = newline != nullptr ? static_cast<size_t>(newline - begin) : left;
-  pos_ += newline != nullptr ? length + 1 : length;
-  if (newline != nullptr) ++line_;
+  const size_t lineEnd = findLineEnd();
+  const char* begin = buffer_.data() + pos_;
+  size_t length = lineEnd != kNone ? lineEnd : end_ - pos_;
+  pos_ += lineEnd != kNone ? length + 1 : length;
+  if (lineEnd != kNone) ++line_;
   if (length > 0 && begin[length - 1] == '\r') --length;
   return std::string(begin, length);
 }
@@ -69,20 +97,19 @@ int32_t DataReader::readNumber(const char* what) {
 }
 
 void DataReader::skipRestOfLine() {
-  const char* begin = bytes_.data() + pos_;
-  const void* newline = std::memchr(begin, '\n', bytes_.size() - pos_);
-  if (newline == nullptr) {
-    pos_ = bytes_.size();
+  const size_t lineEnd = findLineEnd();
+  if (lineEnd == kNone) {
+    pos_ = end_;
     return;
   }
-  pos_ += static_cast<const char*>(newline) - begin + 1;
+  pos_ += lineEnd + 1;
   ++line_;
 }
 
 void DataReader::fail(const char* what) {
-  const bool atEnd = pos_ == bytes_.size();
+  const bool atEnd = pos_ == end_ && !refill();
   // At the end the report names the line after the last one.
-  const bool unfinishedLastLine = atEnd && !bytes_.empty() && bytes_.back() != '\n';
+  const bool unfinishedLastLine = atEnd && !lastByteWasNewline_;
   std::ostringstream report;
   report << "line " << line_ + (unfinishedLastLine ? 1 : 0) << ": expected " << what;
   if (atEnd) report << ", found the end of the file";

@@ -1,5 +1,6 @@
-// DataReader hands out the fields of the data file, one line at a time, from the file's bytes
-// held in memory. It owns those bytes.
+// DataReader hands out the fields of the data file one line at a time. It reads the file's
+// stream through one buffer of its own, so a large file is never held whole in memory. It
+// borrows the stream.
 //
 // A read that finds no field of the kind asked for marks the reader failed and remembers where;
 // every later read then returns an empty text or 0 at once, so a record constructor can read
@@ -9,16 +10,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <string>
+#include <vector>
 
 class DataReader {
  public:
-  explicit DataReader(std::string bytes);
+  explicit DataReader(std::istream& in);
   DataReader(const DataReader&) = delete;
   DataReader& operator=(const DataReader&) = delete;
 
-  // Reads the whole file at `path` into `bytes`. False when it cannot be opened or read.
-  static bool readFile(const std::string& path, std::string& bytes);
+  // Opens the data file at `path` for reading into `in`. False when there is no regular file
+  // there or it cannot be opened.
+  static bool open(const std::string& path, std::ifstream& in);
 
   // The next line, without its line end (LF, or CR LF). A last line without a line end is a
   // whole line. `what` names the field for the failure report ("a course code").
@@ -38,12 +42,21 @@ class DataReader {
  private:
   class NumberSource;
 
-  void fail(const char* what);
+  // Makes at least one more unread byte available; false at the end of the stream.
+  bool refill();
+  // The offset of the next line end from pos_, reading on as needed; npos when the stream
+  // ends first (all of it is then in the buffer).
+  size_t findLineEnd();
   void skipRestOfLine();
+  void fail(const char* what);
 
-  std::string bytes_;
-  size_t pos_ = 0;
-  long line_ = 1;  // the line that pos_ stands in
+  std::istream& in_;
+  std::vector<char> buffer_;
+  size_t pos_ = 0;  // the next unread byte in buffer_
+  size_t end_ = 0;  // one past the last byte read into buffer_
+  bool atEnd_ = false;
+  bool lastByteWasNewline_ = true;  // of all bytes read so far; true for none
+  long line_ = 1;                   // the line that pos_ stands in
   std::string failure_;
 };
 

@@ -1,22 +1,21 @@
 #include "program.h"
 
-#include <string>
-#include <utility>
+#include <fstream>
 
 #include "console.h"
 #include "data_reader.h"
 #include "school.h"
 
 std::unique_ptr<School> loadSchool(std::ostream& out) {
-  std::string bytes;
-  if (!DataReader::readFile(kDataFileName, bytes)) {
+  std::ifstream in;
+  if (!DataReader::open(kDataFileName, in)) {
     out << "Cannot open vemo2.txt!!\n";
     return nullptr;
   }
-  // The file's bytes are released as soon as the records hold them; the file itself is no
-  // longer open, so the save may replace it.
-  DataReader reader(std::move(bytes));
+  DataReader reader(in);
   auto school = std::make_unique<School>(reader);
+  // Closed before the menu, so that the save may replace the file on any platform.
+  in.close();
   if (!reader.ok()) {
     // A malformed file must never reach the menu: its next save would overwrite the user's
     // data with what could not be read.

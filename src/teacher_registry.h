@@ -6,9 +6,8 @@
 #ifndef COURSES_TEACHER_REGISTRY_H_
 #define COURSES_TEACHER_REGISTRY_H_
 
-#include <string>
+#include <cstddef>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class Teacher;
@@ -28,9 +27,21 @@ class TeacherRegistry {
   const std::vector<Teacher*>& teachers() const { return teachers_; }
 
  private:
+  // One slot of the index: a name's hash and its first teacher, or null when free.
+  struct Slot {
+    size_t hash = 0;
+    Teacher* teacher = nullptr;
+  };
+
+  // The slot that holds `name`, or the free slot where it would go.
+  size_t slotOf(std::string_view name, size_t hash) const;
+  void grow();
+
   std::vector<Teacher*> teachers_;
-  // Each name's first teacher; keyed by views of the teachers' own names, which never change.
-  std::unordered_map<std::string_view, Teacher*> firstByName_;
+  // The first teacher of each name, in an open-addressed table that is never more than half
+  // full. A flat table keeps linking a million courses to their teachers cache-friendly.
+  std::vector<Slot> firstByName_;
+  size_t names_ = 0;
 };
 
 #endif  // COURSES_TEACHER_REGISTRY_H_

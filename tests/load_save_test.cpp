@@ -55,6 +55,24 @@ TEST(LoadSave, WorkedExampleLinksAcrossUnits) {
   EXPECT_EQ(namesOf(registry[2]->courses), (std::vector<std::string>{"Laser Physics O501"}));
 }
 
+TEST(LoadSave, LinesLongerThanTheReadBufferAndAcrossItsEdges) {
+  const std::string head = "\n1\nC\n1\nD\n1\nT\n40000\n";
+  std::string file = std::string(3 << 20, 'N') + "\r" + head;
+  std::string expected = std::string(3 << 20, 'N') + head;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string start =
+        std::string(i % 37, 'x') + "\n" + std::to_string(i) + "\n" + std::to_string(i % 200) + "\n";
+    file += start + "\n\n 1 remark\nT\n";
+    expected += start + "1\nT\n";
+  }
+  file += "0\n";
+  expected += "0\n";
+  auto school = load(file);
+  ASSERT_NE(school, nullptr);
+  EXPECT_EQ(saved(*school), expected);
+  EXPECT_EQ(school->teacherRegistry.teachers()[0]->courses.size(), 40000u);
+}
+
 struct Normalised {
   const char* name;
   const char* file;

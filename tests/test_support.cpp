@@ -65,7 +65,8 @@ const char kCampus[] =
     "普通物理\nCS999\n96\n1\n林美玲\n";
 
 std::unique_ptr<School> load(const std::string& text, std::string* failure) {
-  DataReader reader(text);
+  std::istringstream in(text);
+  DataReader reader(in);
   auto school = std::make_unique<School>(reader);
   if (failure != nullptr) *failure = reader.failure();
   if (!reader.ok()) return nullptr;
