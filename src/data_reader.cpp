@@ -8,7 +8,7 @@
 #include "number_read.h"
 
 namespace {
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kChunk = 64 << 10;
 constexpr size_t kNone = std::string::npos;
 }  // namespace
 
@@ -80,7 +80,9 @@ std::string DataReader::readText(const char* what) {
   size_t length = lineEnd != kNone ? lineEnd : end_ - pos_;
   pos_ += lineEnd != kNone ? length + 1 : length;
   if (lineEnd != kNone) ++line_;
-  if (length > 0 && begin[length - 1] == '\r') --length;
+  // CRs before the line end belong to it: a field can never end in one, or its next save
+  // would not read back the same.
+  while (length > 0 && begin[length - 1] == '\r') --length;
   return std::string(begin, length);
 }
 

@@ -24,8 +24,8 @@ class DataReader {
   // there or it cannot be opened.
   static bool open(const std::string& path, std::ifstream& in);
 
-  // The next line, without its line end (LF, or CR LF). A last line without a line end is a
-  // whole line. `what` names the field for the failure report ("a course code").
+  // The next line, without its line end (LF, and any CRs right before it). A last line without a
+  // line end is a whole line. `what` names the field for the failure report ("a course code").
   std::string readText(const char* what);
 
   // The number that stands next, after white space and blank lines; the rest of its line is

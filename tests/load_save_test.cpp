@@ -96,6 +96,7 @@ TEST(LoadSave, TolerantReadingSavesTheNormalForm) {
       {"spaces and empty fields kept", "  S  \n1\n C\n0\n1\n I \n0\n1\nN\n\n007\n-2\n\n",
        "  S  \n1\n C\n0\n1\n I \n0\n1\nN\n\n7\n-2\n\n"},
       {"empty unit", "S\n1\nC\n1\nD\n0\n0\n0\n", "S\n1\nC\n1\nD\n0\n0\n0\n"},
+      {"CRs before a line end", "S\r\r\n1\r\nC\r\r\r\n0\n0\r", "S\n1\nC\n0\n0\n"},
       {"smallest number", "S\n-2147483648\n", "S\n0\n"},
   };
   for (const Normalised& c : cases) {

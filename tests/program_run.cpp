@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,7 @@ Step pressEnter() { return {kPausePrompt, "\n", nullptr}; }
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kPatience = std::chrono::seconds(20);
 
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
@@ -84,15 +85,19 @@ std::vector<std::string> ProgramRun::listing() const {
   return names;
 }
 
-std::string ProgramRun::run(const std::vector<Step>& steps) {
+bool underValgrind() { return std::getenv("COURSES_VALGRIND") != nullptr; }
+
+void ProgramRun::start() {
   int input[2];
   int output[2];
   if (::pipe(input) != 0 || ::pipe(output) != 0) {
     ADD_FAILURE() << "cannot make pipes";
-    return std::string();
+    return;
   }
-  const pid_t child = ::fork();
-  if (child == 0) {
+  printed_.clear();
+  answered_ = 0;
+  pid_ = ::fork();
+  if (pid_ == 0) {
     ::dup2(input[0], STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
     ::dup2(output[1], STDERR_FILENO);
@@ -105,38 +110,92 @@ std::string ProgramRun::run(const std::vector<Step>& steps) {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit_), static_cast<rlim_t>(fileSizeLimit_)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (::chdir(folder_.c_str()) == 0) ::execl(COURSES_BINARY, "courses", nullptr);
+    if (::chdir(folder_.c_str()) == 0) {
+      if (underValgrind()) {
+        ::execlp("valgrind", "valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
+                 "--show-leak-kinds=definite,indirect", "--errors-for-leak-kinds=definite,indirect",
+                 COURSES_BINARY, nullptr);
+      } else {
+        ::execl(COURSES_BINARY, "courses", nullptr);
+      }
+    }
     ::_exit(127);
   }
   ::close(input[0]);
   ::close(output[1]);
+  input_ = input[1];
+  output_ = output[0];
   ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not kill the test
+}
 
-  std::string printed;
-  size_t answered = 0;  // how much had been printed when the last answer was typed
+bool ProgramRun::await(const std::string& awaited) {
+  // Only output that came after the last answer can be the prompt for the next one.
+  const auto prompted = [&](const std::string& so_far) {
+    return so_far.size() > answered_ && endsWith(so_far, awaited);
+  };
+  return readUntil(output_, printed_, prompted) && prompted(printed_);
+}
+
+void ProgramRun::type(const std::string& text) {
+  answered_ = printed_.size();
+  // Keep reading while typing: a program that prints much for a long script must not block
+  // on a full pipe while the test blocks on typing.
+  size_t typed = 0;
+  while (typed < text.size()) {
+    pollfd ready[2] = {{input_, POLLOUT, 0}, {output_, POLLIN, 0}};
+    if (::poll(ready, 2, 1000) < 0) continue;
+    if (ready[1].revents & (POLLIN | POLLHUP)) {
+      char chunk[65536];
+      const ssize_t got = ::read(output_, chunk, sizeof chunk);
+      if (got > 0) printed_.append(chunk, static_cast<size_t>(got));
+    }
+    if (ready[0].revents & (POLLERR | POLLHUP)) return;  // the program has ended
+    if (ready[0].revents & POLLOUT) {
+      const size_t piece = std::min<size_t>(text.size() - typed, PIPE_BUF);
+      const ssize_t wrote = ::write(input_, text.data() + typed, piece);
+      if (wrote < 0) return;
+      typed += static_cast<size_t>(wrote);
+    }
+  }
+}
+
+std::string ProgramRun::finish() {
+  ::close(input_);
+  if (!readUntil(output_, printed_, [](const std::string&) { return false; })) {
+    ADD_FAILURE() << "the program did not end; output:\n" << printed_;
+    ::kill(pid_, SIGKILL);
+  }
+  reap();
+  return printed_;
+}
+
+void ProgramRun::kill() {
+  ::kill(pid_, SIGKILL);
+  ::close(input_);
+  reap();
+}
+
+void ProgramRun::reap() {
+  ::close(output_);
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ProgramRun::run(const std::vector<Step>& steps) {
+  start();
   for (const Step& step : steps) {
-    // Only output that came after the last answer can be the prompt for the next one.
-    const auto prompted = [&](const std::string& so_far) {
-      return so_far.size() > answered && endsWith(so_far, step.awaited);
-    };
-    if (!readUntil(output[0], printed, prompted) || !prompted(printed)) {
+    if (!await(step.awaited)) {
       ADD_FAILURE() << "the prompt before typing \"" << step.typed << "\" never came; output:\n"
-                    << printed;
-      ::kill(child, SIGKILL);
+                    << printed_;
       break;
     }
     if (step.first) step.first();
-    answered = printed.size();
-    if (::write(input[1], step.typed.data(), step.typed.size()) < 0) break;
+    type(step.typed);
   }
-  ::close(input[1]);
-  if (!readUntil(output[0], printed, [](const std::string&) { return false; })) {
-    ADD_FAILURE() << "the program did not end; output:\n" << printed;
-    ::kill(child, SIGKILL);
+  const std::string printed = finish();
+  if (underValgrind()) {
+    EXPECT_EQ(exitStatus_, 0) << "memcheck found errors; output:\n" << printed;
   }
-  ::close(output[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return printed;
 }

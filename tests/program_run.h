@@ -37,11 +37,32 @@ class ProgramRun {
   std::string run(const std::vector<Step>& steps);
   int exitStatus() const { return exitStatus_; }
 
+  // The pieces of run(), for tests that need to step in between.
+  void start();
+  // True once the output that came after the last typing ends with `awaited`.
+  bool await(const std::string& awaited);
+  void type(const std::string& text);
+  // Ends the input, waits for the end and returns all that was printed.
+  std::string finish();
+  // Ends the program at once with SIGKILL.
+  void kill();
+
  private:
+  void reap();
+
   std::string folder_;
   long fileSizeLimit_ = -1;
   int exitStatus_ = -1;
+  int pid_ = -1;
+  int input_ = -1;   // the program's standard input
+  int output_ = -1;  // its standard output and error
+  std::string printed_;
+  size_t answered_ = 0;  // how much had been printed when the last answer was typed
 };
+
+// Under valgrind (COURSES_VALGRIND set in the environment), each run of the program is checked
+// by memcheck: an error or a leak makes the exit status non-zero, which run() reports.
+bool underValgrind();
 
 // The menu's prompt, and a step that answers it with `choice`.
 extern const char kChoicePrompt[];
