@@ -1,20 +1,119 @@
 #include "file_replacer.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <streambuf>
+#include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <random>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <streambuf>
-#include <vector>
+#endif
 
 namespace {
 
 constexpr size_t kBufferSize = 1 << 20;
 
-// Writes all of [data, data + size) to `fd`; false on any error.
+std::string directoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);
+  return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The platform's part of a replacement: the file that a path names, a new file beside it,
+// writing, syncing, and the rename over the old file. Each returns whether it succeeded.
+#ifdef _WIN32
+
+// The file that `path` names, with every link on the way followed, so that a link survives.
+std::string resolveTarget(const std::string& path) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  char resolved[MAX_PATH];
+  const DWORD length = GetFinalPathNameByHandleA(file, resolved, MAX_PATH, FILE_NAME_NORMALIZED);
+  CloseHandle(file);
+  if (length == 0 || length >= MAX_PATH) return path;
+  return std::string(resolved, length);
+}
+
+// A new file of a fresh random name beside `target`, in text mode: the platform's line ends.
+bool createBeside(const std::string& target, int& fd, std::string& path) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    path = directoryOf(target) + "\\." + baseNameOf(target) + "." + std::to_string(random());
+    if (_sopen_s(&fd, path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT, _SH_DENYRW,
+                 _S_IREAD | _S_IWRITE) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  path.clear();
+  return false;
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const unsigned piece = size > (1u << 30) ? 1u << 30 : static_cast<unsigned>(size);
+    const int written = _write(fd, data, piece);
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Syncs and closes the new file. The new file keeps the folder's default access rights.
+bool finish(int fd, const std::string&, bool written) {
+  const bool synced = written && _commit(fd) == 0;
+  const bool closed = _close(fd) == 0;
+  return synced && closed;
+}
+
+bool moveOver(const std::string& from, const std::string& to) {
+  return MoveFileExA(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void closeQuietly(int fd) { (void)_close(fd); }
+
+#else
+
+// The file that `path` names: a symbolic link's target, so that the link survives.
+std::string resolveTarget(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+bool createBeside(const std::string& target, int& fd, std::string& path) {
+  std::string pattern = directoryOf(target) + "/." + baseNameOf(target) + ".XXXXXX";
+  fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  path = pattern;
+  return true;
+}
+
 bool writeAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -28,22 +127,6 @@ bool writeAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// The file that `path` names: a symbolic link's target, so that the link survives.
-std::string resolveTarget(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  char resolved[PATH_MAX];
-  if (::realpath(path.c_str(), resolved) == nullptr) return path;
-  return resolved;
-}
-
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 // The permission bits for the new file: the old file's, or what a new file would get.
 mode_t permissionsFor(const std::string& target) {
   struct stat info;
@@ -52,6 +135,29 @@ mode_t permissionsFor(const std::string& target) {
   ::umask(mask);
   return 0666 & ~mask;
 }
+
+// Gives the new file the old one's permission bits, syncs and closes it.
+bool finish(int fd, const std::string& target, bool written) {
+  const bool synced = written && ::fchmod(fd, permissionsFor(target)) == 0 && ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  return synced && closed;
+}
+
+bool moveOver(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  // Make the rename itself durable. The new bytes are in place whatever this answers, and some
+  // file systems cannot sync a folder, so its result changes nothing.
+  const int folder = ::open(directoryOf(to).c_str(), O_RDONLY);
+  if (folder >= 0) {
+    (void)::fsync(folder);
+    (void)::close(folder);
+  }
+  return true;
+}
+
+void closeQuietly(int fd) { (void)::close(fd); }
+
+#endif
 
 }  // namespace
 
@@ -94,57 +200,38 @@ FileReplacer::FileReplacer(const std::string& path)
 FileReplacer::~FileReplacer() { discard(); }
 
 bool FileReplacer::open() {
-  std::string base = target_.substr(target_.rfind('/') + 1);
-  std::string pattern = directoryOf(target_) + "/." + base + ".XXXXXX";
-  fd_ = ::mkstemp(pattern.data());
-  if (fd_ < 0) return false;
-  tempPath_ = pattern;
+  if (!createBeside(target_, fd_, tempPath_)) return false;
   buffer_ = std::make_unique<Buffer>(fd_);
   stream_.rdbuf(buffer_.get());
   return true;
 }
 
 FileReplacer::Result FileReplacer::commit() {
-  const Result finished = finishFile();
-  if (finished != Result::kReplaced) {
+  if (fd_ < 0) return Result::kCannotCreate;
+  stream_.flush();
+  const bool written = stream_.good() && !buffer_->failed();
+  const int fd = fd_;
+  fd_ = -1;
+  if (!finish(fd, target_, written)) {
     discard();
-    return finished;
+    return Result::kCannotWrite;
   }
-  if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+  if (!moveOver(tempPath_, target_)) {
     discard();
     return Result::kCannotCreate;
   }
   tempPath_.clear();
-  // Make the rename itself durable. The new bytes are in place whatever this answers, and some
-  // file systems cannot sync a folder, so its result changes nothing.
-  const int folder = ::open(directoryOf(target_).c_str(), O_RDONLY);
-  if (folder >= 0) {
-    (void)::fsync(folder);
-    (void)::close(folder);
-  }
   return Result::kReplaced;
-}
-
-// Flushes, syncs and closes the temporary file, with the old file's permission bits.
-FileReplacer::Result FileReplacer::finishFile() {
-  if (fd_ < 0) return Result::kCannotCreate;
-  stream_.flush();
-  const bool written = stream_.good() && !buffer_->failed();
-  if (::fchmod(fd_, permissionsFor(target_)) != 0) return Result::kCannotCreate;
-  const bool synced = written && ::fsync(fd_) == 0;
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  return synced && closed ? Result::kReplaced : Result::kCannotWrite;
 }
 
 void FileReplacer::discard() {
   stream_.rdbuf(nullptr);
   if (fd_ >= 0) {
-    (void)::close(fd_);  // the file is removed next; nothing of it is kept
+    closeQuietly(fd_);  // the file is removed next; nothing of it is kept
     fd_ = -1;
   }
   if (!tempPath_.empty()) {
-    (void)::unlink(tempPath_.c_str());
+    (void)std::remove(tempPath_.c_str());
     tempPath_.clear();
   }
 }

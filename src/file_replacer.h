@@ -3,8 +3,9 @@
 // Whatever happens, the file holds either all of its old bytes or all of the new ones, and no
 // temporary file is left behind. It owns the temporary file until the rename.
 //
-// When the path is a symbolic link, the link's target is replaced and the link survives. The
-// new file keeps the old one's permission bits.
+// When the path is a symbolic link, the link's target is replaced and the link survives. On
+// POSIX systems the new file keeps the old one's permission bits; on Windows it is written in
+// text mode (CR LF line ends). The platform's part stays inside file_replacer.cpp.
 #ifndef COURSES_FILE_REPLACER_H_
 #define COURSES_FILE_REPLACER_H_
 
@@ -38,7 +39,6 @@ class FileReplacer {
  private:
   class Buffer;
 
-  Result finishFile();
   void discard();
 
   std::string target_;

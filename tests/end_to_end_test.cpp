@@ -45,6 +45,21 @@ TEST(Program, SavingTheSampleChangesNothing) {
   EXPECT_EQ(run.listing(), std::vector<std::string>{"vemo2.txt"});
 }
 
+TEST(Program, SpeaksAndSavesInThePlatformsLineEnds) {
+  // The fixture comes in the other platform's line ends; the save writes this platform's.
+  const std::string lf = sampleUniversity();
+  std::string crlf;
+  for (const char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  ProgramRun run;
+  run.writeFile("vemo2.txt", windowsProgram() ? lf : crlf);
+  run.run({choose("2"), {"請輸入教師姓名: ", "許文彬\n", nullptr}, choose("1"), pressEnter()});
+  EXPECT_EQ(run.readRawFile("vemo2.txt"), withPlatformLineEnds(lf));
+  EXPECT_EQ(run.rawPrinted(),
+            withPlatformLineEnds(
+                round("請輸入教師姓名:       教師姓名: 許文彬\n      學系名稱: 歷史學系\n\n") +
+                kMenu + kPause));
+}
+
 TEST(Program, EndOfInputSavesNothing) {
   // Each script ends its input at another prompt; the file keeps its bytes.
   const std::vector<std::vector<Step>> scripts = {

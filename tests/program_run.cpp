@@ -33,25 +33,61 @@ bool endsWith(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Reads what the child prints into `output` until `done(output)` holds or the child closes its
-// output. False when that took longer than kPatience.
-bool readUntil(int fd, std::string& output, const std::function<bool(const std::string&)>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (!done(output)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
-    char chunk[65536];
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got <= 0) return done(output) || got == 0;
-    output.append(chunk, static_cast<size_t>(got));
+// Folds each CR LF of `text` from `from` on into LF.
+void foldLineEnds(std::string& text, size_t from) {
+  size_t kept = from;
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    text[kept++] = text[i];
   }
-  return true;
+  text.resize(kept);
 }
 
 }  // namespace
+
+const char* programUnderTest() {
+  const char* program = std::getenv("COURSES_PROGRAM");
+  return program != nullptr ? program : COURSES_BINARY;
+}
+
+bool windowsProgram() {
+  const std::string program = programUnderTest();
+  return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
+}
+
+std::string withPlatformLineEnds(const std::string& text) {
+  if (!windowsProgram()) return text;
+  std::string crlf;
+  for (const char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+void ProgramRun::appendPrinted(const char* data, size_t size) {
+  rawPrinted_.append(data, size);
+  const size_t before = printed_.size();
+  printed_.append(data, size);
+  // A CR at the end of the last piece may be the start of a CR LF.
+  if (windowsProgram()) foldLineEnds(printed_, before > 0 ? before - 1 : 0);
+}
+
+bool ProgramRun::readUntil(const std::function<bool(const std::string&)>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (!done(printed_)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{output_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    char chunk[65536];
+    const ssize_t got = ::read(output_, chunk, sizeof chunk);
+    if (got <= 0) return done(printed_) || got == 0;
+    appendPrinted(chunk, static_cast<size_t>(got));
+  }
+  return true;
+}
 
 ProgramRun::ProgramRun() {
   std::string pattern = (std::filesystem::temp_directory_path() / "courses-run-XXXXXX").string();
@@ -72,6 +108,12 @@ void ProgramRun::writeFile(const std::string& name, const std::string& bytes) co
 }
 
 std::string ProgramRun::readFile(const std::string& name) const {
+  std::string bytes = readRawFile(name);
+  if (windowsProgram()) foldLineEnds(bytes, 0);
+  return bytes;
+}
+
+std::string ProgramRun::readRawFile(const std::string& name) const {
   std::ifstream in(path(name), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -95,6 +137,7 @@ void ProgramRun::start() {
     return;
   }
   printed_.clear();
+  rawPrinted_.clear();
   answered_ = 0;
   pid_ = ::fork();
   if (pid_ == 0) {
@@ -111,12 +154,14 @@ void ProgramRun::start() {
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (::chdir(folder_.c_str()) == 0) {
-      if (underValgrind()) {
+      if (windowsProgram()) {
+        ::execlp("wine", "wine", programUnderTest(), nullptr);
+      } else if (underValgrind()) {
         ::execlp("valgrind", "valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
                  "--show-leak-kinds=definite,indirect", "--errors-for-leak-kinds=definite,indirect",
-                 COURSES_BINARY, nullptr);
+                 programUnderTest(), nullptr);
       } else {
-        ::execl(COURSES_BINARY, "courses", nullptr);
+        ::execl(programUnderTest(), "courses", nullptr);
       }
     }
     ::_exit(127);
@@ -133,7 +178,7 @@ bool ProgramRun::await(const std::string& awaited) {
   const auto prompted = [&](const std::string& so_far) {
     return so_far.size() > answered_ && endsWith(so_far, awaited);
   };
-  return readUntil(output_, printed_, prompted) && prompted(printed_);
+  return readUntil(prompted) && prompted(printed_);
 }
 
 void ProgramRun::type(const std::string& text) {
@@ -147,7 +192,7 @@ void ProgramRun::type(const std::string& text) {
     if (ready[1].revents & (POLLIN | POLLHUP)) {
       char chunk[65536];
       const ssize_t got = ::read(output_, chunk, sizeof chunk);
-      if (got > 0) printed_.append(chunk, static_cast<size_t>(got));
+      if (got > 0) appendPrinted(chunk, static_cast<size_t>(got));
     }
     if (ready[0].revents & (POLLERR | POLLHUP)) return;  // the program has ended
     if (ready[0].revents & POLLOUT) {
@@ -161,7 +206,7 @@ void ProgramRun::type(const std::string& text) {
 
 std::string ProgramRun::finish() {
   ::close(input_);
-  if (!readUntil(output_, printed_, [](const std::string&) { return false; })) {
+  if (!readUntil([](const std::string&) { return false; })) {
     ADD_FAILURE() << "the program did not end; output:\n" << printed_;
     ::kill(pid_, SIGKILL);
   }

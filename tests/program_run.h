@@ -2,6 +2,11 @@
 // each only once the output has reached the prompt it answers, and collects every byte the
 // program prints. A prompt that never appears (a missing flush, say) fails the test after a
 // few seconds instead of hanging it.
+//
+// The program is build/courses, or the one that COURSES_PROGRAM names; a Windows program
+// (.exe) runs under Wine. A Windows program ends its lines with CR LF, on the console and in
+// the data file: what it prints and readFile() fold them into LF, so that every test
+// compares the same bytes on both platforms.
 #ifndef COURSES_TESTS_PROGRAM_RUN_H_
 #define COURSES_TESTS_PROGRAM_RUN_H_
 
@@ -25,7 +30,10 @@ class ProgramRun {
   // A path inside the folder.
   std::string path(const std::string& name) const { return folder_ + "/" + name; }
   void writeFile(const std::string& name, const std::string& bytes) const;
+  // The file, with the program's line ends folded into LF.
   std::string readFile(const std::string& name) const;
+  // The file's bytes as they are.
+  std::string readRawFile(const std::string& name) const;
   // The names in the folder, sorted.
   std::vector<std::string> listing() const;
 
@@ -36,6 +44,8 @@ class ProgramRun {
   // it printed; exitStatus() tells how it ended.
   std::string run(const std::vector<Step>& steps);
   int exitStatus() const { return exitStatus_; }
+  // All the program printed, its line ends as they came.
+  const std::string& rawPrinted() const { return rawPrinted_; }
 
   // The pieces of run(), for tests that need to step in between.
   void start();
@@ -48,6 +58,10 @@ class ProgramRun {
   void kill();
 
  private:
+  // Reads what the program prints until `done(printed_)` holds or it closes its output.
+  // False when that took longer than a test's patience.
+  bool readUntil(const std::function<bool(const std::string&)>& done);
+  void appendPrinted(const char* data, size_t size);
   void reap();
 
   std::string folder_;
@@ -57,8 +71,15 @@ class ProgramRun {
   int input_ = -1;   // the program's standard input
   int output_ = -1;  // its standard output and error
   std::string printed_;
+  std::string rawPrinted_;
   size_t answered_ = 0;  // how much had been printed when the last answer was typed
 };
+
+// The program that the end-to-end tests run, and whether it is a Windows program.
+const char* programUnderTest();
+bool windowsProgram();
+// `text` with the line ends of the program under test: LF, or CR LF for a Windows program.
+std::string withPlatformLineEnds(const std::string& text);
 
 // Under valgrind (COURSES_VALGRIND set in the environment), each run of the program is checked
 // by memcheck: an error or a leak makes the exit status non-zero, which run() reports.

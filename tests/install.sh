@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, as `cmake --install BUILD --prefix DIR` does for
+# a user, and runs the installed program on the installed sample: it loads and saves it.
+#
+#   install.sh BUILD
+set -u
+build=$1
+prefix=$(mktemp -d)
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
+program=$prefix/bin/courses
+sample=$prefix/share/courses/examples/vemo2.txt
+[ -x "$program" ] || fail "no $program"
+[ -f "$sample" ] || fail "no $sample"
+cp "$sample" "$work/vemo2.txt"
+(cd "$work" && printf '1\n\n' | "$program" >"$work/printed") || fail "the installed program failed"
+[ "$(tail -c 30 "$work/printed")" = "Press <enter> to continue ..." ] || fail "no closing pause"
+cmp -s "$sample" "$work/vemo2.txt" || fail "the save changed the sample"
+echo "installed into a prefix: bin/courses loads and saves share/courses/examples/vemo2.txt"
