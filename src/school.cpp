@@ -23,6 +23,8 @@ const char kMenu[] =
 const char kUnitPrompt[] = "請輸入系所名稱: ";
 const char kTeacherPrompt[] = "請輸入教師姓名: ";
 const char kNoUnit[] = "      沒有找到所指定的系所\n";
+const char kNoTeacher[] = "      沒有找到所輸入的教師\n";
+const char kNoCourse[] = "      沒有找到所指定的課程\n";
 
 // Prints `prompt` and reads the answer. False, after printing `refusal`, when it is empty.
 bool ask(Console& console, const char* prompt, const char* refusal, std::string& answer) {
@@ -125,46 +127,42 @@ bool School::save(std::ostream& out) const {
   return result == FileReplacer::Result::kReplaced;
 }
 
-void School::queryTeacher(const std::string& name, std::ostream& out) const {
+template <class Found>
+bool School::anyCollege(Found found) const {
   for (const auto& college : colleges) {
-    if (college->queryTeacher(name, out)) return;
+    if (found(*college)) return true;
   }
-  out << "      沒有找到所輸入的教師\n";
+  return false;
+}
+
+void School::queryTeacher(const std::string& name, std::ostream& out) const {
+  if (!anyCollege([&](const College& c) { return c.queryTeacher(name, out); })) out << kNoTeacher;
 }
 
 void School::queryCourseByName(const std::string& name, std::ostream& out) const {
-  for (const auto& college : colleges) {
-    if (college->queryCourseByName(name, out)) return;
+  if (!anyCollege([&](const College& c) { return c.queryCourseByName(name, out); })) {
+    out << kNoCourse;
   }
-  out << "      沒有找到所指定的課程\n";
 }
 
 void School::queryCourseByCode(const std::string& code, std::ostream& out) const {
-  for (const auto& college : colleges) {
-    if (college->queryCourseByCode(code, out)) return;
+  if (!anyCollege([&](const College& c) { return c.queryCourseByCode(code, out); })) {
+    out << kNoCourse;
   }
-  out << "      沒有找到所指定的課程\n";
 }
 
 void School::queryTeacherCourses(const std::string& name, std::ostream& out) const {
-  for (const auto& college : colleges) {
-    if (college->queryTeacherCourses(name, out)) return;
+  if (!anyCollege([&](const College& c) { return c.queryTeacherCourses(name, out); })) {
+    out << kNoTeacher;
   }
-  out << "      沒有找到所輸入的教師\n";
 }
 
 void School::queryUnitCourses(const std::string& name, std::ostream& out) const {
-  for (const auto& college : colleges) {
-    if (college->queryUnitCourses(name, out)) return;
-  }
-  out << kNoUnit;
+  if (!anyCollege([&](const College& c) { return c.queryUnitCourses(name, out); })) out << kNoUnit;
 }
 
 void School::queryUnitTeachers(const std::string& name, std::ostream& out) const {
-  for (const auto& college : colleges) {
-    if (college->queryUnitTeachers(name, out)) return;
-  }
-  out << kNoUnit;
+  if (!anyCollege([&](const College& c) { return c.queryUnitTeachers(name, out); })) out << kNoUnit;
 }
 
 void School::addCourse(Console& console) {
@@ -186,10 +184,10 @@ void School::addCourse(Console& console) {
       !askNumber(console, "請輸入開課學期: ", "開課學期資料錯誤!!\n", semester)) {
     return;
   }
-  for (const auto& college : colleges) {
-    if (college->addCourseToUnit(unitName, courseName, code, teacher, year, semester)) return;
-  }
-  console.out() << kNoUnit;
+  const auto received = [&](College& college) {
+    return college.addCourseToUnit(unitName, courseName, code, teacher, year, semester);
+  };
+  if (!anyCollege(received)) console.out() << kNoUnit;
 }
 
 void School::addTeacher(Console& console) {
@@ -204,11 +202,9 @@ void School::addTeacher(Console& console) {
   }
   auto teacher = std::make_unique<Teacher>(teacherName);
   Teacher* added = teacher.get();
-  for (const auto& college : colleges) {
-    if (college->addTeacherToUnit(unitName, teacher)) {
-      teacherRegistry.append(added);
-      return;
-    }
+  if (anyCollege([&](College& college) { return college.addTeacherToUnit(unitName, teacher); })) {
+    teacherRegistry.append(added);
+  } else {
+    console.out() << kNoUnit;  // the teacher that no unit took is destroyed here
   }
-  console.out() << kNoUnit;  // the teacher that no unit took is destroyed here
 }

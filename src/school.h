@@ -60,6 +60,9 @@ class School {
   void lookUpCourse(Console& console) const;
   // Saves to the data file and reports a failure. True when the file holds the school.
   bool save(std::ostream& out) const;
+  // True at the first college, in stored order, for which `found(college)` is true.
+  template <class Found>
+  bool anyCollege(Found found) const;
 };
 
 #endif  // COURSES_SCHOOL_H_

@@ -37,6 +37,19 @@ std::string largeUniversity() {
 
 const char kAddition[] = "8\n學系0-0\n新老師\n";
 
+// Starts the program on `file` and adds a teacher, so that a save changes the file; then
+// chooses the save, at `chosen`.
+void startSaving(ProgramRun& run, const std::string& file,
+                 std::chrono::steady_clock::time_point& chosen) {
+  run.writeFile("vemo2.txt", file);
+  run.start();
+  ASSERT_TRUE(run.await(kChoicePrompt));
+  run.type(kAddition);
+  ASSERT_TRUE(run.await(kChoicePrompt));
+  chosen = std::chrono::steady_clock::now();
+  run.type("1\n");
+}
+
 TEST(CrashSave, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
   const std::string before = largeUniversity();
   auto school = load(before);
@@ -47,13 +60,8 @@ TEST(CrashSave, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
 
   // How long an uninterrupted save takes, from the choice to the closing pause.
   ProgramRun timing;
-  timing.writeFile("vemo2.txt", before);
-  timing.start();
-  ASSERT_TRUE(timing.await(kChoicePrompt));
-  timing.type(kAddition);
-  ASSERT_TRUE(timing.await(kChoicePrompt));
-  const auto start = std::chrono::steady_clock::now();
-  timing.type("1\n");
+  std::chrono::steady_clock::time_point start;
+  startSaving(timing, before, start);
   ASSERT_TRUE(timing.await(kPausePrompt));
   const auto saveTime = std::chrono::steady_clock::now() - start;
   timing.finish();
@@ -67,12 +75,8 @@ TEST(CrashSave, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
   constexpr int kKills = 40;
   for (int i = 0; i < kKills; ++i) {
     ProgramRun run;
-    run.writeFile("vemo2.txt", before);
-    run.start();
-    ASSERT_TRUE(run.await(kChoicePrompt));
-    run.type(kAddition);
-    ASSERT_TRUE(run.await(kChoicePrompt));
-    run.type("1\n");
+    std::chrono::steady_clock::time_point chosen;
+    startSaving(run, before, chosen);
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
     run.kill();
 
