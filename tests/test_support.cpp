@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "console.h"
 #include "data_reader.h"
 
@@ -85,6 +87,9 @@ std::string converse(School& school, const std::string& input) {
   Console console(in, out);
   while (school.menu(console)) {
   }
+  // A dialogue in process ends at the end of its input: a save here would write the data file
+  // of the folder the tests run in.
+  EXPECT_TRUE(console.atEnd()) << "an in-process dialogue saved";
   return out.str();
 }
 

@@ -22,7 +22,8 @@ std::unique_ptr<School> load(const std::string& text, std::string* failure = nul
 // The data file that `school` saves.
 std::string saved(const School& school);
 
-// Runs the menu until it ends, with `input` as the user's typing; the output.
+// Runs the menu until the input ends, with `input` as the user's typing; the output. The
+// typing must not save.
 std::string converse(School& school, const std::string& input);
 
 // The menu, then `afterChoice` as printed after the user's choice: one round of the dialogue.
