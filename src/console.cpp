@@ -11,10 +11,18 @@ class Console::NumberSource {
  public:
   explicit NumberSource(std::streambuf* in) : in_(in) {}
   int peek() const { return in_ == nullptr ? kEnd : in_->sgetc(); }
-  void bump() { in_->sbumpc(); }
+  void bump() {
+    const int c = in_->sbumpc();
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') {
+      tookText_ = true;
+    }
+  }
+  // True when nothing but white space came before the end of the input.
+  bool metTheEnd() const { return !tookText_ && peek() == kEnd; }
 
  private:
   std::streambuf* in_;
+  bool tookText_ = false;
 };
 
 Console::Console(std::istream& in, std::ostream& out) : in_(in.rdbuf()), out_(out) {}
@@ -22,15 +30,12 @@ Console::Console(std::istream& in, std::ostream& out) : in_(in.rdbuf()), out_(ou
 std::string Console::readAnswer() {
   out_.flush();
   std::string answer;
-  if (in_ == nullptr) {
+  if (in_ == nullptr || in_->sgetc() == kEnd) {
     atEnd_ = true;
     return answer;
   }
-  for (int c = in_->sbumpc(); c != '\n'; c = in_->sbumpc()) {
-    if (c == kEnd) {
-      atEnd_ = true;
-      break;
-    }
+  // Bytes after the last line end are a last line.
+  for (int c = in_->sbumpc(); c != '\n' && c != kEnd; c = in_->sbumpc()) {
     if (answer.size() < kAnswerLimit) answer.push_back(static_cast<char>(c));
   }
   return answer;
@@ -40,19 +45,15 @@ bool Console::readNumber(int32_t& value) {
   out_.flush();
   NumberSource source(in_);
   const bool found = readInt32(source, value);
+  if (!found && source.metTheEnd()) {
+    atEnd_ = true;
+    return false;
+  }
   discardRestOfLine();
   return found;
 }
 
 void Console::discardRestOfLine() {
-  if (in_ == nullptr) {
-    atEnd_ = true;
-    return;
-  }
-  for (int c = in_->sbumpc(); c != '\n'; c = in_->sbumpc()) {
-    if (c == kEnd) {
-      atEnd_ = true;
-      return;
-    }
+  for (int c = in_->sbumpc(); c != '\n' && c != kEnd; c = in_->sbumpc()) {
   }
 }

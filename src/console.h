@@ -23,15 +23,17 @@ class Console {
   std::ostream& out() { return out_; }
 
   // The next line, at most its first kAnswerLimit bytes, without its line end; the rest of the
-  // line is discarded. Empty for an empty line and at the end of input.
+  // line is discarded. A last line without a line end is a line. Empty for an empty line and
+  // at the end of input.
   std::string readAnswer();
 
   // True and `value` set when a number stands next, after white space and blank lines; the
   // rest of its line is discarded. False when the first line with text holds no number that
-  // fits a signed 32-bit integer (that line is discarded), or when the input ended.
+  // fits a signed 32-bit integer (that line is discarded, with or without a line end), or
+  // when the input ended before any text.
   bool readNumber(int32_t& value);
 
-  // True once a read has met the end of input.
+  // True once a read has found no bytes left: the input had ended before it.
   bool atEnd() const { return atEnd_; }
 
  private:

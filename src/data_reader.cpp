@@ -21,12 +21,21 @@ class DataReader::NumberSource {
     return static_cast<unsigned char>(reader_.buffer_[reader_.pos_]);
   }
   void bump() {
-    if (reader_.buffer_[reader_.pos_] == '\n') ++reader_.line_;
+    const char c = reader_.buffer_[reader_.pos_];
+    if (c == '\n') ++reader_.line_;
+    if (!isWhiteSpace(c)) tookText_ = true;
     ++reader_.pos_;
   }
+  // True when the number's line held nothing before the end of the file: white space only.
+  bool metTheEnd() const { return !tookText_ && peek() < 0; }
 
  private:
+  static bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  }
+
   DataReader& reader_;
+  bool tookText_ = false;
 };
 
 DataReader::DataReader(std::istream& in) : in_(in), buffer_(kChunk) {}
@@ -72,7 +81,7 @@ size_t DataReader::findLineEnd() {
 std::string DataReader::readText(const char* what) {
   if (!ok()) return std::string();
   if (pos_ == end_ && !refill()) {
-    fail(what);
+    fail(what, true);
     return std::string();
   }
   const size_t lineEnd = findLineEnd();
@@ -91,7 +100,8 @@ int32_t DataReader::readNumber(const char* what) {
   NumberSource source(*this);
   int32_t value = 0;
   if (!readInt32(source, value)) {
-    fail(what);
+    // Digits that run to the end of the file are still text on their own line.
+    fail(what, source.metTheEnd());
     return 0;
   }
   skipRestOfLine();
@@ -108,9 +118,9 @@ void DataReader::skipRestOfLine() {
   ++line_;
 }
 
-void DataReader::fail(const char* what) {
-  const bool atEnd = pos_ == end_ && !refill();
-  // At the end the report names the line after the last one.
+void DataReader::fail(const char* what, bool atEnd) {
+  // At the end the report names the line after the last one; otherwise the read stopped on the
+  // line where the text it could not take stands.
   const bool unfinishedLastLine = atEnd && !lastByteWasNewline_;
   std::ostringstream report;
   report << "line " << line_ + (unfinishedLastLine ? 1 : 0) << ": expected " << what;

@@ -48,7 +48,8 @@ class DataReader {
   // ends first (all of it is then in the buffer).
   size_t findLineEnd();
   void skipRestOfLine();
-  void fail(const char* what);
+  // Marks the reader failed. `atEnd`: no bytes were left where the field should stand.
+  void fail(const char* what, bool atEnd);
 
   std::istream& in_;
   std::vector<char> buffer_;

@@ -94,6 +94,10 @@ TEST(AddCourse, Refusals) {
        kAllCourseQuestions + kAskYear + "開課年度資料錯誤!!\n"},
       {"bad semester", "7\n物理學系\n力學\nP1\n王大明\n93\n- 1\n",
        kAllCourseQuestions + askNumbers + "開課學期資料錯誤!!\n"},
+      {"bad year without a line end", "7\n物理學系\n力學\nP1\n王大明\nninety",
+       kAllCourseQuestions + kAskYear + "開課年度資料錯誤!!\n"},
+      {"unknown unit without a line end", "7\n不存在\n力學\nP1\n王大明\n93\n1",
+       kAllCourseQuestions + askNumbers + kNoUnit},
   });
 }
 

@@ -44,6 +44,16 @@ TEST(Menu, Choices) {
                    {"text after the digit", "2abc\n王大明\n", round(kAskTeacher + kWang) + kMenu},
                    {"decimal fraction", "2.9\n王大明\n", round(kAskTeacher + kWang) + kMenu},
                    {"number without a line end", "2", round(kAskTeacher + kRefused) + kMenu},
+                   // A last line without a line end is a line like any other.
+                   {"letters without a line end", "abc", twice},
+                   {"letters and a CR without a line end", "abc\r", twice},
+                   {"too large without a line end", "99999999999", twice},
+                   {"lone sign without a line end", "-", twice},
+                   {"choice with a CR without a line end", "0\r", twice},
+                   {"blanks without a line end end the dialogue", "  \t", kMenu},
+                   {"answer without a line end", "2\n王大明", round(kAskTeacher + kWang) + kMenu},
+                   {"answer and a CR LF", "6\r\n空研究所\n",
+                    round(kAskUnit + "\n      研究所名稱: 空研究所\n\n") + kMenu},
                });
 }
 
