@@ -62,6 +62,7 @@ bool DataReader::refill() {
     atEnd_ = true;
     return false;
   }
+  fingerprint_.add(buffer_.data() + end_, got);
   end_ += got;
   lastByteWasNewline_ = buffer_[end_ - 1] == '\n';
   return true;
@@ -106,6 +107,12 @@ int32_t DataReader::readNumber(const char* what) {
   }
   skipRestOfLine();
   return value;
+}
+
+void DataReader::skipToEnd() {
+  do {
+    pos_ = end_;
+  } while (refill());
 }
 
 void DataReader::skipRestOfLine() {

@@ -2,6 +2,9 @@
 // stream through one buffer of its own, so a large file is never held whole in memory. It
 // borrows the stream.
 //
+// It also takes the fingerprint of every byte it reads, so that the file can later be told
+// apart from a changed version.
+//
 // A read that finds no field of the kind asked for marks the reader failed and remembers where;
 // every later read then returns an empty text or 0 at once, so a record constructor can read
 // its lines in order and the caller asks ok() once at the end.
@@ -13,6 +16,8 @@
 #include <istream>
 #include <string>
 #include <vector>
+
+#include "fingerprint.h"
 
 class DataReader {
  public:
@@ -31,6 +36,12 @@ class DataReader {
   // The number that stands next, after white space and blank lines; the rest of its line is
   // skipped. `what` names the field for the failure report ("the number of courses").
   int32_t readNumber(const char* what);
+
+  // Reads on to the end of the stream, past whatever follows the fields.
+  void skipToEnd();
+
+  // The bytes read from the stream so far; after skipToEnd(), the whole stream.
+  const Fingerprint& fingerprint() const { return fingerprint_; }
 
   // True while every read so far found what it asked for.
   bool ok() const { return failure_.empty(); }
@@ -59,6 +70,7 @@ class DataReader {
   bool lastByteWasNewline_ = true;  // of all bytes read so far; true for none
   long line_ = 1;                   // the line that pos_ stands in
   std::string failure_;
+  Fingerprint fingerprint_;
 };
 
 #endif  // COURSES_DATA_READER_H_

@@ -1,7 +1,9 @@
 #include "file_replacer.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <streambuf>
 #include <vector>
 
@@ -38,6 +40,9 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The prefix of the temporary files beside `target`: hidden, and named after it.
+std::string temporaryPrefix(const std::string& target) { return "." + baseNameOf(target) + "."; }
+
 // The platform's part of a replacement: the file that a path names, a new file beside it,
 // writing, syncing, and the rename over the old file. Each returns whether it succeeded.
 #ifdef _WIN32
@@ -59,7 +64,7 @@ std::string resolveTarget(const std::string& path) {
 bool createBeside(const std::string& target, int& fd, std::string& path) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    path = directoryOf(target) + "\\." + baseNameOf(target) + "." + std::to_string(random());
+    path = directoryOf(target) + "\\" + temporaryPrefix(target) + std::to_string(random());
     if (_sopen_s(&fd, path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_TEXT, _SH_DENYRW,
                  _S_IREAD | _S_IWRITE) == 0) {
       return true;
@@ -68,6 +73,12 @@ bool createBeside(const std::string& target, int& fd, std::string& path) {
   }
   path.clear();
   return false;
+}
+
+// True for the part of a name that createBeside() makes at random: a decimal number.
+bool isRandomPart(const std::string& part) {
+  return !part.empty() && part.size() <= 10 &&
+         part.find_first_not_of("0123456789") == std::string::npos;
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -107,10 +118,19 @@ std::string resolveTarget(const std::string& path) {
 }
 
 bool createBeside(const std::string& target, int& fd, std::string& path) {
-  std::string pattern = directoryOf(target) + "/." + baseNameOf(target) + ".XXXXXX";
+  std::string pattern = directoryOf(target) + "/" + temporaryPrefix(target) + "XXXXXX";
   fd = ::mkstemp(pattern.data());
   if (fd < 0) return false;
   path = pattern;
+  return true;
+}
+
+// True for the part of a name that mkstemp makes at random: six letters and digits.
+bool isRandomPart(const std::string& part) {
+  if (part.size() != 6) return false;
+  for (const char c : part) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
   return true;
 }
 
@@ -198,6 +218,23 @@ FileReplacer::FileReplacer(const std::string& path)
     : target_(resolveTarget(path)), stream_(nullptr) {}
 
 FileReplacer::~FileReplacer() { discard(); }
+
+void FileReplacer::removeLeftovers() const {
+  namespace fs = std::filesystem;
+  const std::string prefix = temporaryPrefix(target_);
+  std::error_code error;
+  for (fs::directory_iterator entry(directoryOf(target_), error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0 || !isRandomPart(name.substr(prefix.size())) ||
+        !entry->is_regular_file(error)) {
+      continue;
+    }
+    // One that cannot be removed stays: it takes nothing from the save.
+    std::error_code ignored;
+    fs::remove(entry->path(), ignored);
+  }
+}
 
 bool FileReplacer::open() {
   if (!createBeside(target_, fd_, tempPath_)) return false;

@@ -1,7 +1,8 @@
 // FileReplacer puts a new version of a file in the old one's place in one step: the new bytes
 // go to a fresh temporary file beside the old one, which is synced and then renamed over it.
 // Whatever happens, the file holds either all of its old bytes or all of the new ones, and no
-// temporary file is left behind. It owns the temporary file until the rename.
+// temporary file is left behind (but by a kill; see removeLeftovers()). It owns the temporary
+// file until the rename.
 //
 // When the path is a symbolic link, the link's target is replaced and the link survives. On
 // POSIX systems the new file keeps the old one's permission bits; on Windows it is written in
@@ -25,6 +26,11 @@ class FileReplacer {
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
   ~FileReplacer();  // removes the temporary file unless commit() has renamed it
+
+  // Removes the temporary files that earlier replacements of the same file, cut short by a
+  // kill or a power cut, left beside it. Only for a caller that holds the save lock: no other
+  // replacement of the file can then be under way.
+  void removeLeftovers() const;
 
   // True when the temporary file was created; stream() then writes to it.
   bool open();

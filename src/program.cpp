@@ -12,15 +12,14 @@ std::unique_ptr<School> loadSchool(std::ostream& out) {
     out << "Cannot open vemo2.txt!!\n";
     return nullptr;
   }
-  DataReader reader(in);
-  auto school = std::make_unique<School>(reader);
+  std::string failure;
+  std::unique_ptr<School> school = School::read(in, failure);
   // Closed before the menu, so that the save may replace the file on any platform.
   in.close();
-  if (!reader.ok()) {
+  if (school == nullptr) {
     // A malformed file must never reach the menu: its next save would overwrite the user's
     // data with what could not be read.
-    out << "Cannot read vemo2.txt: " << reader.failure() << '\n';
-    return nullptr;
+    out << "Cannot read vemo2.txt: " << failure << '\n';
   }
   return school;
 }

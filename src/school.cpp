@@ -1,9 +1,13 @@
 #include "school.h"
 
+#include <sstream>
+
 #include "college.h"
 #include "console.h"
+#include "data_file.h"
 #include "data_reader.h"
 #include "file_replacer.h"
+#include "save_lock.h"
 #include "teacher.h"
 
 namespace {
@@ -43,7 +47,58 @@ bool askNumber(Console& console, const char* prompt, const char* refusal, int32_
   return false;
 }
 
+// Writes `school` over the data file safely, and reports a failure. True when it is written.
+bool writeDataFile(const School& school, std::ostream& out) {
+  FileReplacer file(kDataFileName);
+  file.removeLeftovers();  // the save lock is held: they are no other copy's
+  FileReplacer::Result result = FileReplacer::Result::kCannotCreate;
+  if (file.open()) {
+    school.write(file.stream());
+    result = file.commit();
+  }
+  if (result == FileReplacer::Result::kCannotCreate) {
+    out << "Cannot open vemo2.txt for writing!!\n";
+  } else if (result == FileReplacer::Result::kCannotWrite) {
+    out << "Cannot write vemo2.txt!!\n";
+  }
+  return result == FileReplacer::Result::kReplaced;
+}
+
+// The line that tells why `addition` could not be carried over to a newer file.
+void reportNotCarriedOver(const Addition& addition, Addition::Outcome outcome, std::ostream& out) {
+  if (addition.kind == Addition::Kind::kTeacher) {
+    out << "Not added: teacher " << addition.name << " to " << addition.unitName;
+  } else {
+    out << "Not added: course " << addition.name << " (" << addition.code << ") to "
+        << addition.unitName;
+  }
+  switch (outcome) {
+    case Addition::Outcome::kKnownTeacher:
+      out << ": the list has a teacher of that name by now.\n";
+      break;
+    case Addition::Outcome::kUnknownTeacher:
+      out << ": the list has no teacher " << addition.teacherName << " now.\n";
+      break;
+    default:
+      out << ": the list has no such department or institute now.\n";
+      break;
+  }
+}
+
 }  // namespace
+
+std::unique_ptr<School> School::read(std::istream& in, std::string& failure) {
+  DataReader reader(in);
+  auto school = std::make_unique<School>(reader);
+  if (!reader.ok()) {
+    failure = reader.failure();
+    return nullptr;
+  }
+  // Whatever follows the school block is ignored, but it is part of the file as it was read.
+  reader.skipToEnd();
+  school->loaded_ = reader.fingerprint();
+  return school;
+}
 
 School::School(DataReader& in) {
   name = in.readText("the school name");
@@ -113,18 +168,35 @@ void School::lookUpCourse(Console& console) const {
 }
 
 bool School::save(std::ostream& out) const {
-  FileReplacer file(kDataFileName);
-  FileReplacer::Result result = FileReplacer::Result::kCannotCreate;
-  if (file.open()) {
-    write(file.stream());
-    result = file.commit();
+  // Held to the end of the save: what is on disk cannot change between the look and the write.
+  SaveLock lock(kDataFileName);
+  DataFileNow now = lookAtDataFile(kDataFileName, loaded_);
+  switch (now.state) {
+    case DataFileNow::State::kAsLoaded:
+    case DataFileNow::State::kGone:
+      return writeDataFile(*this, out);
+    case DataFileNow::State::kUnreadable:
+      out << "Cannot open vemo2.txt!!\n";
+      return false;
+    case DataFileNow::State::kMalformed:
+      out << "Cannot read vemo2.txt: " << now.failure << '\n';
+      return false;
+    case DataFileNow::State::kChanged:
+      break;
   }
-  if (result == FileReplacer::Result::kCannotCreate) {
-    out << "Cannot open vemo2.txt for writing!!\n";
-  } else if (result == FileReplacer::Result::kCannotWrite) {
-    out << "Cannot write vemo2.txt!!\n";
+  return saveOnto(*now.school, out);
+}
+
+bool School::saveOnto(School& current, std::ostream& out) const {
+  std::ostringstream notCarried;
+  for (const Addition& addition : additions_) {
+    const Addition::Outcome outcome = current.take(addition);
+    if (outcome != Addition::Outcome::kAdded) reportNotCarriedOver(addition, outcome, notCarried);
   }
-  return result == FileReplacer::Result::kReplaced;
+  if (!writeDataFile(current, out)) return false;
+  out << "vemo2.txt had changed since it was read; this run's additions were added to it.\n"
+      << notCarried.str();
+  return true;
 }
 
 template <class Found>
@@ -166,45 +238,71 @@ void School::queryUnitTeachers(const std::string& name, std::ostream& out) const
 }
 
 void School::addCourse(Console& console) {
-  std::string unitName, courseName, code, teacherName;
-  if (!ask(console, kUnitPrompt, "未輸入系所名稱資料!!\n", unitName) ||
-      !ask(console, "請輸入課程名稱: ", "未輸入課程名稱資料!!\n", courseName) ||
-      !ask(console, "請輸入課程代號: ", "未輸入課程代號資料!!\n", code) ||
-      !ask(console, kTeacherPrompt, "未輸入教師姓名資料!!\n", teacherName)) {
+  Addition course;
+  course.kind = Addition::Kind::kCourse;
+  if (!ask(console, kUnitPrompt, "未輸入系所名稱資料!!\n", course.unitName) ||
+      !ask(console, "請輸入課程名稱: ", "未輸入課程名稱資料!!\n", course.name) ||
+      !ask(console, "請輸入課程代號: ", "未輸入課程代號資料!!\n", course.code) ||
+      !ask(console, kTeacherPrompt, "未輸入教師姓名資料!!\n", course.teacherName)) {
     return;
   }
-  Teacher* teacher = teacherRegistry.findFirst(teacherName);
-  if (teacher == nullptr) {
+  // The teacher is checked before the year and the semester are asked for.
+  if (teacherRegistry.findFirst(course.teacherName) == nullptr) {
     console.out() << "系統中無該教師資料, 請先新增教師資料!!\n";
     return;
   }
-  int32_t year = 0;
-  int32_t semester = 0;
-  if (!askNumber(console, "請輸入開課年度: ", "開課年度資料錯誤!!\n", year) ||
-      !askNumber(console, "請輸入開課學期: ", "開課學期資料錯誤!!\n", semester)) {
+  if (!askNumber(console, "請輸入開課年度: ", "開課年度資料錯誤!!\n", course.year) ||
+      !askNumber(console, "請輸入開課學期: ", "開課學期資料錯誤!!\n", course.semester)) {
     return;
   }
-  const auto received = [&](College& college) {
-    return college.addCourseToUnit(unitName, courseName, code, teacher, year, semester);
-  };
-  if (!anyCollege(received)) console.out() << kNoUnit;
+  if (take(course) == Addition::Outcome::kNoUnit) console.out() << kNoUnit;
 }
 
 void School::addTeacher(Console& console) {
-  std::string unitName, teacherName;
-  if (!ask(console, kUnitPrompt, "未輸入系所名稱資料!!\n", unitName) ||
-      !ask(console, kTeacherPrompt, "未輸入教師姓名資料!!\n", teacherName)) {
+  Addition teacher;
+  teacher.kind = Addition::Kind::kTeacher;
+  if (!ask(console, kUnitPrompt, "未輸入系所名稱資料!!\n", teacher.unitName) ||
+      !ask(console, kTeacherPrompt, "未輸入教師姓名資料!!\n", teacher.name)) {
     return;
   }
-  if (teacherRegistry.findFirst(teacherName) != nullptr) {
-    console.out() << "系統中已有該教師資料!!\n";
-    return;
+  switch (take(teacher)) {
+    case Addition::Outcome::kKnownTeacher:
+      console.out() << "系統中已有該教師資料!!\n";
+      break;
+    case Addition::Outcome::kNoUnit:
+      console.out() << kNoUnit;
+      break;
+    default:
+      break;
   }
-  auto teacher = std::make_unique<Teacher>(teacherName);
+}
+
+Addition::Outcome School::take(const Addition& addition) {
+  const Addition::Outcome outcome =
+      addition.kind == Addition::Kind::kTeacher ? takeTeacher(addition) : takeCourse(addition);
+  if (outcome == Addition::Outcome::kAdded) additions_.push_back(addition);
+  return outcome;
+}
+
+Addition::Outcome School::takeTeacher(const Addition& addition) {
+  // A known name is refused before the unit is looked for.
+  if (teacherRegistry.findFirst(addition.name) != nullptr) return Addition::Outcome::kKnownTeacher;
+  auto teacher = std::make_unique<Teacher>(addition.name);
   Teacher* added = teacher.get();
-  if (anyCollege([&](College& college) { return college.addTeacherToUnit(unitName, teacher); })) {
-    teacherRegistry.append(added);
-  } else {
-    console.out() << kNoUnit;  // the teacher that no unit took is destroyed here
-  }
+  const auto took = [&](College& college) {
+    return college.addTeacherToUnit(addition.unitName, teacher);
+  };
+  if (!anyCollege(took)) return Addition::Outcome::kNoUnit;  // the teacher is destroyed here
+  teacherRegistry.append(added);
+  return Addition::Outcome::kAdded;
+}
+
+Addition::Outcome School::takeCourse(const Addition& addition) {
+  Teacher* teacher = teacherRegistry.findFirst(addition.teacherName);
+  if (teacher == nullptr) return Addition::Outcome::kUnknownTeacher;
+  const auto received = [&](College& college) {
+    return college.addCourseToUnit(addition.unitName, addition.name, addition.code, teacher,
+                                   addition.year, addition.semester);
+  };
+  return anyCollege(received) ? Addition::Outcome::kAdded : Addition::Outcome::kNoUnit;
 }

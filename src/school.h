@@ -4,10 +4,14 @@
 #ifndef COURSES_SCHOOL_H_
 #define COURSES_SCHOOL_H_
 
+#include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
+#include "addition.h"
+#include "fingerprint.h"
 #include "owned_list.h"
 #include "teacher_registry.h"
 
@@ -24,6 +28,9 @@ class School {
   // name. When `in` is no longer ok() afterwards, the file was malformed and the records are
   // incomplete.
   explicit School(DataReader& in);
+  // The school of the whole data file in `in`, or null when the file is malformed, with where
+  // and why in `failure` (e.g. "line 12: expected a year").
+  static std::unique_ptr<School> read(std::istream& in, std::string& failure);
   School(const School&) = delete;
   School& operator=(const School&) = delete;
   virtual ~School();
@@ -47,6 +54,11 @@ class School {
   void addCourse(Console& console);
   void addTeacher(Console& console);
 
+  // Makes `addition` with the checks of the menu's additions: a teacher's name must be new to
+  // the school, a course's teacher known to it, and the unit must be there. Changes nothing
+  // unless the result is kAdded.
+  Addition::Outcome take(const Addition& addition);
+
   OwnedList<College> colleges;
   std::string name;
   TeacherRegistry teacherRegistry;
@@ -58,11 +70,19 @@ class School {
   void lookUp(Console& console, const char* prompt, Query query) const;
   // Asks for a course name, or failing that a code, and looks the course up.
   void lookUpCourse(Console& console) const;
-  // Saves to the data file and reports a failure. True when the file holds the school.
+  Addition::Outcome takeTeacher(const Addition& teacher);
+  Addition::Outcome takeCourse(const Addition& course);
+  // Saves to the data file and reports a failure. True when the file holds the school, or,
+  // when another copy has saved it since it was read, that version with this run's additions.
   bool save(std::ostream& out) const;
+  // Saves `current`, the newer version of the file, with this run's additions made on it.
+  bool saveOnto(School& current, std::ostream& out) const;
   // True at the first college, in stored order, for which `found(college)` is true.
   template <class Found>
   bool anyCollege(Found found) const;
+
+  Fingerprint loaded_;               // the data file as it was read
+  std::vector<Addition> additions_;  // what this run added, in the order made
 };
 
 #endif  // COURSES_SCHOOL_H_

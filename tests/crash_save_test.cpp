@@ -1,5 +1,6 @@
 // Killing the program at a random moment of a save never leaves a broken data file: it holds
-// either all of the old list or all of the new one.
+// either all of the old list or all of the new one. The next copy then saves at once (the
+// killed one holds no lock) and clears away what the killed save left.
 #include <chrono>
 #include <iostream>
 #include <random>
@@ -85,6 +86,14 @@ TEST(CrashSave, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
         << "kill " << i << ", seed " << seed << ": " << file.size() << " bytes";
     // A kill between creating the new file and renaming it leaves that file behind.
     const bool newFileLeft = run.listing().size() > 1;
+    ProgramRun next(run.folder());
+    next.run({choose("8"),
+              {"請輸入系所名稱: ", "學系0-1\n", nullptr},
+              {"請輸入教師姓名: ", "下一位\n", nullptr},
+              choose("1"),
+              pressEnter()});
+    EXPECT_NE(load(next.readFile("vemo2.txt")), nullptr) << "kill " << i;
+    EXPECT_EQ(next.listing(), std::vector<std::string>{"vemo2.txt"}) << "kill " << i;
     if (file == after) {
       ++killsAfter;
     } else if (newFileLeft) {

@@ -1,8 +1,6 @@
 // The built program, run in a temporary folder with scripted typing: every byte it prints and
 // every byte it leaves in the data file.
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,11 +12,6 @@
 namespace {
 
 const std::string kPause = kPausePrompt;
-
-std::string sampleUniversity() {
-  std::ifstream in(COURSES_EXAMPLES "/vemo2.txt", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST(Program, WithoutADataFile) {
   ProgramRun run;
@@ -92,7 +85,7 @@ TEST(Program, AFailedSaveKeepsTheDialogue) {
   };
   const auto fileBack = [&] {
     fs::remove_all(run.path("vemo2.txt"));
-    run.writeFile("vemo2.txt", "stale\n");
+    run.writeFile("vemo2.txt", kCampus);
   };
   const std::string printed = run.run({
       choose("8"),

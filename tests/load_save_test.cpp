@@ -1,6 +1,4 @@
 // Loading the data file, linking courses to teachers, and writing it back.
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,11 +17,6 @@ const char kNorthHill[] =
     "North Hill University\n1\nCollege of Science\n1\nDepartment of Physics\n2\nAsh\nBirch\n"
     "1\nMechanics\nP101\n93\n1\nAsh\n1\nInstitute of Optics\n1\nCedar\n2\nLaser Physics\nO501\n"
     "93\n2\nCedar\nOptical Design\nO502\n93\n2\nAsh\n";
-
-std::string sampleUniversity() {
-  std::ifstream in(COURSES_EXAMPLES "/vemo2.txt", std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> namesOf(const std::vector<Course*>& courses) {
   std::vector<std::string> names;

@@ -95,7 +95,10 @@ ProgramRun::ProgramRun() {
   folder_ = pattern;
 }
 
+ProgramRun::ProgramRun(const std::string& folder) : folder_(folder), ownsFolder_(false) {}
+
 ProgramRun::~ProgramRun() {
+  if (!ownsFolder_) return;
   std::error_code ignored;
   std::filesystem::remove_all(folder_, ignored);
 }
@@ -227,17 +230,22 @@ void ProgramRun::reap() {
   exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string ProgramRun::run(const std::vector<Step>& steps) {
-  start();
+bool ProgramRun::play(const std::vector<Step>& steps) {
   for (const Step& step : steps) {
     if (!await(step.awaited)) {
       ADD_FAILURE() << "the prompt before typing \"" << step.typed << "\" never came; output:\n"
                     << printed_;
-      break;
+      return false;
     }
     if (step.first) step.first();
     type(step.typed);
   }
+  return true;
+}
+
+std::string ProgramRun::run(const std::vector<Step>& steps) {
+  start();
+  play(steps);
   const std::string printed = finish();
   if (underValgrind()) {
     EXPECT_EQ(exitStatus_, 0) << "memcheck found errors; output:\n" << printed;

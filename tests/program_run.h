@@ -23,10 +23,14 @@ struct Step {
 class ProgramRun {
  public:
   ProgramRun();
+  // A run in the folder of another: a second copy of the program on the same data file. The
+  // folder stays with the run that made it.
+  explicit ProgramRun(const std::string& folder);
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
   ~ProgramRun();  // removes the folder
 
+  const std::string& folder() const { return folder_; }
   // A path inside the folder.
   std::string path(const std::string& name) const { return folder_ + "/" + name; }
   void writeFile(const std::string& name, const std::string& bytes) const;
@@ -49,6 +53,9 @@ class ProgramRun {
 
   // The pieces of run(), for tests that need to step in between.
   void start();
+  // Types each step's text once its prompt is there; false (and a test failure) when a prompt
+  // never came.
+  bool play(const std::vector<Step>& steps);
   // True once the output that came after the last typing ends with `awaited`.
   bool await(const std::string& awaited);
   void type(const std::string& text);
@@ -65,6 +72,7 @@ class ProgramRun {
   void reap();
 
   std::string folder_;
+  bool ownsFolder_ = true;
   long fileSizeLimit_ = -1;
   int exitStatus_ = -1;
   int pid_ = -1;

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -65,6 +67,11 @@ const char kCampus[] =
     "林美玲\n"
     "1\n"
     "普通物理\nCS999\n96\n1\n林美玲\n";
+
+std::string sampleUniversity() {
+  std::ifstream in(COURSES_EXAMPLES "/vemo2.txt", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::unique_ptr<School> load(const std::string& text, std::string* failure) {
   std::istringstream in(text);

@@ -16,6 +16,9 @@ extern const char kMenu[];
 // an empty unit. Its saved form is the text itself.
 extern const char kCampus[];
 
+// The sample university of examples/vemo2.txt.
+std::string sampleUniversity();
+
 // The school that `text` holds; null when it does not load, with the reason in `failure`.
 std::unique_ptr<School> load(const std::string& text, std::string* failure = nullptr);
 

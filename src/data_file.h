@@ -1,0 +1,30 @@
+// The data file as it stands on disk at the moment of a save, compared with the bytes that
+// were loaded at start: another copy of the program may have saved it since, or a person may
+// have edited or removed it.
+#ifndef COURSES_DATA_FILE_H_
+#define COURSES_DATA_FILE_H_
+
+#include <memory>
+#include <string>
+
+#include "fingerprint.h"
+
+class School;
+
+struct DataFileNow {
+  enum class State {
+    kAsLoaded,    // the very bytes that were loaded
+    kGone,        // no file there, or no regular file
+    kUnreadable,  // a file that cannot be read
+    kMalformed,   // other bytes, which do not load; `failure` says where
+    kChanged,     // other bytes, loaded into `school`
+  };
+  State state = State::kGone;
+  std::unique_ptr<School> school;
+  std::string failure;
+};
+
+// Reads the file at `path` once and tells how it stands against `loaded`.
+DataFileNow lookAtDataFile(const std::string& path, const Fingerprint& loaded);
+
+#endif  // COURSES_DATA_FILE_H_

@@ -1,0 +1,29 @@
+// Fingerprint sums up a run of bytes in their size and a 64-bit hash, so that two versions of
+// a file can be told apart without keeping either: the save compares the data file on disk
+// with the one that was loaded. It is built up piece by piece as the bytes are read.
+#ifndef COURSES_FINGERPRINT_H_
+#define COURSES_FINGERPRINT_H_
+
+#include <cstddef>
+#include <cstdint>
+
+class Fingerprint {
+ public:
+  // Takes the next `size` bytes.
+  void add(const char* data, size_t size);
+
+  // True when both saw the same number of bytes with the same hash: the same bytes, unless
+  // by a chance of about one in 2^64.
+  bool operator==(const Fingerprint& other) const;
+  bool operator!=(const Fingerprint& other) const { return !(*this == other); }
+
+ private:
+  void mix(uint64_t word);
+  uint64_t hash() const;
+
+  uint64_t size_ = 0;
+  uint64_t state_ = 0x243F6A8885A308D3u;
+  uint64_t partial_ = 0;  // the bytes of a word that the next add() completes
+};
+
+#endif  // COURSES_FINGERPRINT_H_

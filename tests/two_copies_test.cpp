@@ -1,0 +1,193 @@
+// Two or more copies of the program on one data file, end to end: a save never loses what
+// another copy saved since this one read the file, nor what a person changed there.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "course.h"
+#include "program_run.h"
+#include "teacher.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string kPause = kPausePrompt;
+const std::string kAskUnit = "請輸入系所名稱: ";
+const std::string kAskTeacher = "請輸入教師姓名: ";
+const std::string kChanged =
+    "vemo2.txt had changed since it was read; this run's additions were added to it.\n";
+
+std::string addTeacher(const std::string& unit, const std::string& name) {
+  return "8\n" + unit + "\n" + name + "\n";
+}
+
+std::string addCourse(const std::string& unit, const std::string& name, const std::string& code,
+                      const std::string& teacher) {
+  return "7\n" + unit + "\n" + name + "\n" + code + "\n" + teacher + "\n113\n2\n";
+}
+
+// The file that a copy started on `file` saves after `typed` (which must not save itself).
+std::string savedAfter(const std::string& file, const std::string& typed) {
+  auto school = load(file);
+  EXPECT_NE(school, nullptr);
+  if (school == nullptr) return std::string();
+  converse(*school, typed);
+  return saved(*school);
+}
+
+// Starts `run` and types each of `rounds`, one round of the menu each, once the menu is there;
+// true once the menu is there after the last.
+bool startAndType(ProgramRun& run, const std::vector<std::string>& rounds) {
+  run.start();
+  if (!run.await(kChoicePrompt)) return false;
+  for (const std::string& typed : rounds) {
+    run.type(typed);
+    if (!run.await(kChoicePrompt)) return false;
+  }
+  return true;
+}
+
+// Chooses the save and answers the pause; all that `run` printed.
+std::string saveAndEnd(ProgramRun& run) {
+  run.play({choose("1"), pressEnter()});
+  return run.finish();
+}
+
+TEST(TwoCopies, EachKeepsWhatTheOtherSaved) {
+  const std::string typedA = addTeacher("物理學系", "甲老師");
+  const std::string typedB = addTeacher("數學系", "乙老師");
+  ProgramRun a;
+  a.writeFile("vemo2.txt", sampleUniversity());
+  ProgramRun b(a.folder());
+  ASSERT_TRUE(startAndType(a, {}));
+  ASSERT_TRUE(startAndType(b, {}));
+  a.type(typedA);
+  EXPECT_EQ(saveAndEnd(a), kMenu + kAskUnit + kAskTeacher + kMenu + kPause);
+  b.type(typedB);
+  EXPECT_EQ(saveAndEnd(b), kMenu + kAskUnit + kAskTeacher + kMenu + kChanged + kPause);
+  EXPECT_EQ(a.readFile("vemo2.txt"), savedAfter(savedAfter(sampleUniversity(), typedA), typedB));
+  EXPECT_EQ(a.listing(), std::vector<std::string>{"vemo2.txt"});
+}
+
+TEST(TwoCopies, ANameTakenMeanwhileIsReportedAndItsCourseGoesToTheFirst) {
+  const std::vector<std::string> typedA = {addTeacher("物理學系", "新老師"),
+                                           addCourse("物理學系", "新課甲", "NEW1", "新老師")};
+  const std::vector<std::string> typedB = {addTeacher("數學系", "新老師"),
+                                           addCourse("數學系", "新課乙", "NEW2", "新老師")};
+  ProgramRun a;
+  a.writeFile("vemo2.txt", sampleUniversity());
+  ProgramRun b(a.folder());
+  ASSERT_TRUE(startAndType(a, typedA));
+  ASSERT_TRUE(startAndType(b, typedB));
+  saveAndEnd(a);
+  const std::string printed = saveAndEnd(b);
+  const std::string notCarried =
+      "Not added: teacher 新老師 to 數學系: the list has a teacher of that name by now.\n";
+  EXPECT_EQ(printed.substr(printed.size() - (kChanged + notCarried + kPause).size()),
+            kChanged + notCarried + kPause);
+  const std::string file = a.readFile("vemo2.txt");
+  EXPECT_EQ(file, savedAfter(savedAfter(sampleUniversity(), typedA[0] + typedA[1]),
+                             typedB[0] + typedB[1]));
+  // Both new courses are linked to the one teacher of the name, in the first copy's unit.
+  auto school = load(file);
+  ASSERT_NE(school, nullptr);
+  const Teacher* teacher = school->teacherRegistry.findFirst("新老師");
+  ASSERT_NE(teacher, nullptr);
+  ASSERT_EQ(teacher->courses.size(), 2u);
+  EXPECT_EQ(teacher->courses[1]->name, "新課乙");
+}
+
+TEST(TwoCopies, AnEditThatKeepsTheSizeAndTheTimeIsSeen) {
+  ProgramRun run;
+  const std::string original = sampleUniversity();
+  run.writeFile("vemo2.txt", original);
+  const std::string typed = addTeacher("物理學系", "新老師");
+  ASSERT_TRUE(startAndType(run, {typed}));
+  // Rewrite one name in place with one of the same length, and set the clock back.
+  std::string edited = original;
+  edited.replace(edited.find("王大明"), std::string("王小明").size(), "王小明");
+  ASSERT_EQ(edited.size(), original.size());
+  const auto stamp = std::filesystem::last_write_time(run.path("vemo2.txt"));
+  run.writeFile("vemo2.txt", edited);
+  std::filesystem::last_write_time(run.path("vemo2.txt"), stamp);
+  EXPECT_EQ(saveAndEnd(run), kMenu + kAskUnit + kAskTeacher + kMenu + kChanged + kPause);
+  EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(edited, typed));
+}
+
+TEST(TwoCopies, AMalformedFileIsLeftAloneUntilItIsMended) {
+  ProgramRun run;
+  run.writeFile("vemo2.txt", kCampus);
+  const std::vector<std::string> typed = {addTeacher("空研究所", "新老師"),
+                                          addTeacher("物理學系", "又一位")};
+  ASSERT_TRUE(startAndType(run, typed));
+  const std::string broken = "壞掉的大學\nmany\n";
+  run.writeFile("vemo2.txt", broken);
+  // The mended file has no 空研究所.
+  const std::string mended = sampleUniversity();
+  run.play({choose("1"),
+            {kChoicePrompt, "1\n",
+             [&] {
+               EXPECT_EQ(run.readFile("vemo2.txt"), broken);
+               run.writeFile("vemo2.txt", mended);
+             }},
+            pressEnter()});
+  const std::string menus = kMenu + kAskUnit + kAskTeacher + kMenu + kAskUnit + kAskTeacher + kMenu;
+  EXPECT_EQ(run.finish(),
+            menus + "Cannot read vemo2.txt: line 2: expected the number of colleges\n" + kMenu +
+                kChanged +
+                "Not added: teacher 新老師 to 空研究所: the list has no such department or "
+                "institute now.\n" +
+                kPause);
+  EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(mended, typed[0] + typed[1]));
+  EXPECT_EQ(run.listing(), std::vector<std::string>{"vemo2.txt"});
+}
+
+TEST(TwoCopies, ADeletedFileIsWrittenAnew) {
+  ProgramRun run;
+  run.writeFile("vemo2.txt", kCampus);
+  const std::string typed = addCourse("空研究所", "新課", "NEW1", "林美玲");
+  ASSERT_TRUE(startAndType(run, {typed}));
+  std::filesystem::remove(run.path("vemo2.txt"));
+  const std::string printed = saveAndEnd(run);
+  EXPECT_EQ(printed.substr(printed.size() - (kMenu + kPause).size()), kMenu + kPause);
+  EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(kCampus, typed));
+}
+
+// Eight copies, each with a teacher of its own, all choose the save at once.
+TEST(TwoCopies, EightCopiesSavingTogetherKeepEveryTeacher) {
+  constexpr int kCopies = 8;
+  // Memcheck slows every copy down tenfold; a few rounds show it clean.
+  const int rounds = underValgrind() ? 2 : 20;
+  for (int round = 0; round < rounds; ++round) {
+    ProgramRun first;
+    first.writeFile("vemo2.txt", sampleUniversity());
+    std::vector<std::unique_ptr<ProgramRun>> copies;
+    std::vector<std::string> names;
+    for (int i = 0; i < kCopies; ++i) {
+      copies.push_back(i == 0 ? nullptr : std::make_unique<ProgramRun>(first.folder()));
+      names.push_back("新老師" + std::to_string(i));
+    }
+    const auto copy = [&](int i) -> ProgramRun& { return i == 0 ? first : *copies[i]; };
+    for (int i = 0; i < kCopies; ++i) {
+      ASSERT_TRUE(startAndType(copy(i), {addTeacher(i % 2 ? "物理學系" : "數學系", names[i])}));
+    }
+    for (int i = 0; i < kCopies; ++i) copy(i).type("1\n");  // the barrier: all at once
+    for (int i = 0; i < kCopies; ++i) {
+      copy(i).play({pressEnter()});
+      copy(i).finish();
+      EXPECT_EQ(copy(i).exitStatus(), 0) << "round " << round << ", copy " << i;
+    }
+    auto school = load(first.readFile("vemo2.txt"));
+    ASSERT_NE(school, nullptr) << "round " << round;
+    for (const std::string& name : names) {
+      EXPECT_NE(school->teacherRegistry.findFirst(name), nullptr) << "round " << round << name;
+    }
+    EXPECT_EQ(first.listing(), std::vector<std::string>{"vemo2.txt"}) << "round " << round;
+    if (HasFailure()) return;  // each failed save costs a wait for a prompt that never comes
+  }
+}
+
+}  // namespace
