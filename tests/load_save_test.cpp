@@ -210,6 +210,41 @@ TEST(Linking, FirstTeacherOfTheNameAnywhereInTheSchool) {
   }
 }
 
+// Courses that name teachers listed only further on in the file: Late only in a later college;
+// Twin twice, both after the first course that names it, first in the institute of the
+// second college, again in the department of the third.
+const char kLateTeachers[] =
+    "S\n3\n"
+    "C1\n1\nD1\n0\n2\nMechanics\nM1\n93\n1\nLate\nOptics\nO1\n93\n2\nTwin\n0\n"
+    "C2\n1\nD2\n1\nLate\n0\n1\nI2\n1\nTwin\n0\n"
+    "C3\n1\nD3\n1\nTwin\n1\nLasers\nL1\n94\n1\nTwin\n0\n";
+
+TEST(Linking, WaitsForTheWholeFile) {
+  auto school = load(kLateTeachers);
+  ASSERT_NE(school, nullptr);
+  const Teacher& late = *school->colleges[1]->departments[0]->teachers[0];
+  const Teacher& firstTwin = *school->colleges[1]->institutes[0]->teachers[0];
+  const Teacher& secondTwin = *school->colleges[2]->departments[0]->teachers[0];
+  struct Linked {
+    const Course& course;
+    const Teacher* teacher;
+  };
+  const Linked cases[] = {
+      {*school->colleges[0]->departments[0]->courses[0], &late},
+      {*school->colleges[0]->departments[0]->courses[1], &firstTwin},
+      {*school->colleges[2]->departments[0]->courses[0], &firstTwin},
+  };
+  for (const Linked& c : cases) EXPECT_EQ(c.course.teacher, c.teacher) << c.course.name;
+  EXPECT_EQ(namesOf(late.courses), std::vector<std::string>{"Mechanics M1"});
+  EXPECT_EQ(namesOf(firstTwin.courses), (std::vector<std::string>{"Optics O1", "Lasers L1"}));
+  EXPECT_TRUE(secondTwin.courses.empty());
+  // Function 4 finds Late's course in the first college, under its own unit.
+  EXPECT_EQ(converse(*school, "4\nLate\n"),
+            round("請輸入教師姓名: \n" + std::string(13, ' ') + "Mechanics" + std::string(8, ' ') +
+                  "M1   93    1      Late      D1\n") +
+                kMenu);
+}
+
 TEST(Linking, RegistryFollowsFileOrder) {
   auto school = load(kCampus);
   ASSERT_NE(school, nullptr);
