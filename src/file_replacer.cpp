@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <streambuf>
 #include <vector>
@@ -21,7 +22,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #endif
 
 namespace {
@@ -106,6 +106,49 @@ bool moveOver(const std::string& from, const std::string& to) {
 
 void closeQuietly(int fd) { (void)_close(fd); }
 
+// For a save in place: the folder refused a new file, the existing file and a backup of it.
+bool folderRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+int openToRead(const std::string& path) {
+  int fd = -1;
+  return _sopen_s(&fd, path.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) == 0 ? fd : -1;
+}
+
+// An existing file to write over from its start; `text`: with the platform's line ends.
+int openToOverwrite(const std::string& path, bool text) {
+  int fd = -1;
+  const int mode = text ? _O_TEXT : _O_BINARY;
+  return _sopen_s(&fd, path.c_str(), _O_WRONLY | mode, _SH_DENYNO, 0) == 0 ? fd : -1;
+}
+
+int createPrivate(const std::string& path) {
+  int fd = -1;
+  return _sopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _SH_DENYNO,
+                  _S_IREAD | _S_IWRITE) == 0
+             ? fd
+             : -1;
+}
+
+long long readSome(int fd, char* data, size_t size) {
+  return _read(fd, data, static_cast<unsigned>(size > (1u << 30) ? 1u << 30 : size));
+}
+
+// Cuts the file off where the writes so far have ended.
+bool cutHere(int fd) {
+  const long long end = _telli64(fd);
+  return end >= 0 && _chsize_s(fd, end) == 0;
+}
+
+bool syncFile(int fd) { return _commit(fd) == 0; }
+bool closeFile(int fd) { return _close(fd) == 0; }
+void syncFolder(const std::string&) {}  // Windows has no such step
+
+std::string backupFolder() {
+  const char* local = std::getenv("LOCALAPPDATA");
+  if (local != nullptr && *local != '\0') return std::string(local) + "\\courses";
+  return (std::filesystem::temp_directory_path() / "courses").string();
+}
+
 #else
 
 // The file that `path` names: a symbolic link's target, so that the link survives.
@@ -177,7 +220,82 @@ bool moveOver(const std::string& from, const std::string& to) {
 
 void closeQuietly(int fd) { (void)::close(fd); }
 
+// For a save in place: the folder refused a new file, the existing file and a backup of it.
+bool folderRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+int openToRead(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+
+// An existing file to write over from its start (POSIX has one kind of line end).
+int openToOverwrite(const std::string& path, bool) {
+  return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+}
+
+int createPrivate(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+long long readSome(int fd, char* data, size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, data, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+// Cuts the file off where the writes so far have ended.
+bool cutHere(int fd) {
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  return end >= 0 && ::ftruncate(fd, end) == 0;
+}
+
+bool syncFile(int fd) { return ::fsync(fd) == 0; }
+bool closeFile(int fd) { return ::close(fd) == 0; }
+
+// Makes a new name in `folder` durable; some file systems cannot, which changes nothing.
+void syncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  (void)::close(fd);
+}
+
+// Where the backups of saves in place go: the user's state folder, as the XDG base directories
+// have it, else a private folder among the temporary files.
+std::string backupFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return std::string(state) + "/courses";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/courses";
+  return (std::filesystem::temp_directory_path() / ("courses-" + std::to_string(::getuid())))
+      .string();
+}
+
 #endif
+
+// Copies what is left to read of `from` into `to` from where it stands, then cuts `to` off
+// there and syncs it.
+bool copyBytes(int from, int to) {
+  std::vector<char> chunk(kBufferSize);
+  for (;;) {
+    const long long got = readSome(from, chunk.data(), chunk.size());
+    if (got < 0) return false;
+    if (got == 0) break;
+    if (!writeAll(to, chunk.data(), static_cast<size_t>(got))) return false;
+  }
+  return cutHere(to) && syncFile(to);
+}
+
+// Writes all the bytes of the file at `from` into the file that `to` opens: false when
+// anything failed.
+bool copyFile(const std::string& from, int to) {
+  const int source = openToRead(from);
+  if (source < 0) {
+    closeQuietly(to);
+    return false;
+  }
+  const bool copied = copyBytes(source, to);
+  closeQuietly(source);
+  return closeFile(to) && copied;
+}
 
 }  // namespace
 
@@ -236,11 +354,61 @@ void FileReplacer::removeLeftovers() const {
   }
 }
 
+std::string FileReplacer::backupPathFor(const std::string& path) {
+  std::error_code error;
+  std::string name = std::filesystem::weakly_canonical(resolveTarget(path), error).string();
+  if (error) name = path;
+  // The whole path in one name, so that two lists never share a backup.
+  for (char& c : name) {
+    if (c == '/' || c == '\\' || c == ':') c = '%';
+  }
+  return (std::filesystem::path(backupFolder()) / name).string();
+}
+
 bool FileReplacer::open() {
-  if (!createBeside(target_, fd_, tempPath_)) return false;
+  if (!createBeside(target_, fd_, tempPath_)) {
+    // The folder takes no new file, but the file itself may still take its new bytes.
+    if (!folderRefused(errno) || !openInPlace()) return false;
+  }
   buffer_ = std::make_unique<Buffer>(fd_);
   stream_.rdbuf(buffer_.get());
   return true;
+}
+
+bool FileReplacer::openInPlace() {
+  const int fd = openToOverwrite(target_, true);
+  if (fd < 0) return false;
+  // The old bytes are kept, synced, before the first new byte reaches the file.
+  const std::string backup = backupPathFor(target_);
+  std::error_code error;
+  std::filesystem::create_directories(std::filesystem::path(backup).parent_path(), error);
+  const int copy = createPrivate(backup);
+  if (copy < 0 || !copyFile(target_, copy)) {
+    closeQuietly(fd);
+    (void)std::remove(backup.c_str());
+    return false;
+  }
+  syncFolder(directoryOf(backup));
+  fd_ = fd;
+  backupPath_ = backup;
+  return true;
+}
+
+FileReplacer::Result FileReplacer::commitInPlace(int fd, bool written) {
+  const bool overwritten = written && cutHere(fd) && syncFile(fd);
+  const bool closed = closeFile(fd);
+  if (overwritten && closed) {
+    (void)std::remove(backupPath_.c_str());
+    backupPath_.clear();
+    return Result::kReplaced;
+  }
+  restoreFromBackup();
+  return Result::kCannotWrite;
+}
+
+bool FileReplacer::restoreFromBackup() {
+  const int fd = openToOverwrite(target_, false);  // the backup's bytes, exactly
+  return fd >= 0 && copyFile(backupPath_, fd);
 }
 
 FileReplacer::Result FileReplacer::commit() {
@@ -249,6 +417,7 @@ FileReplacer::Result FileReplacer::commit() {
   const bool written = stream_.good() && !buffer_->failed();
   const int fd = fd_;
   fd_ = -1;
+  if (!backupPath_.empty()) return commitInPlace(fd, written);
   if (!finish(fd, target_, written)) {
     discard();
     return Result::kCannotWrite;
@@ -258,11 +427,20 @@ FileReplacer::Result FileReplacer::commit() {
     return Result::kCannotCreate;
   }
   tempPath_.clear();
+  // A backup that a save in place cut short left is no longer needed.
+  (void)std::remove(backupPathFor(target_).c_str());
   return Result::kReplaced;
 }
 
 void FileReplacer::discard() {
   stream_.rdbuf(nullptr);
+  if (fd_ >= 0 && !backupPath_.empty()) {
+    // Dropped midway through a save in place: the old bytes go back.
+    closeQuietly(fd_);
+    fd_ = -1;
+    if (restoreFromBackup()) (void)std::remove(backupPath_.c_str());
+    backupPath_.clear();
+  }
   if (fd_ >= 0) {
     closeQuietly(fd_);  // the file is removed next; nothing of it is kept
     fd_ = -1;

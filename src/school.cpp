@@ -60,6 +60,9 @@ bool writeDataFile(const School& school, std::ostream& out) {
     out << "Cannot open vemo2.txt for writing!!\n";
   } else if (result == FileReplacer::Result::kCannotWrite) {
     out << "Cannot write vemo2.txt!!\n";
+    if (!file.backupPath().empty()) {
+      out << "A copy of the old list is in " << file.backupPath() << '\n';
+    }
   }
   return result == FileReplacer::Result::kReplaced;
 }

@@ -1,9 +1,11 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +132,20 @@ std::vector<std::string> ProgramRun::listing() const {
   return names;
 }
 
+bool ProgramRun::runAsNobodyInAReadOnlyFolder() {
+  constexpr int kNobody = 65534;
+  if (::geteuid() != 0) return false;
+  std::filesystem::create_directory(path("state"));
+  if (::chmod(folder_.c_str(), 0755) != 0 ||
+      ::chown(path("state").c_str(), kNobody, kNobody) != 0) {
+    ADD_FAILURE() << "cannot prepare " << folder_;
+    return false;
+  }
+  uid_ = kNobody;
+  gid_ = kNobody;
+  return true;
+}
+
 bool underValgrind() { return std::getenv("COURSES_VALGRIND") != nullptr; }
 
 void ProgramRun::start() {
@@ -155,6 +171,10 @@ void ProgramRun::start() {
       ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit_), static_cast<rlim_t>(fileSizeLimit_)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (uid_ >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(gid_)) != 0 ||
+                      ::setuid(static_cast<uid_t>(uid_)) != 0)) {
+      ::_exit(126);
     }
     if (::chdir(folder_.c_str()) == 0) {
       if (windowsProgram()) {

@@ -43,6 +43,10 @@ class ProgramRun {
 
   // Limits the size of any file the program writes, so that a save meets a full disk.
   void limitFileSize(long bytes) { fileSizeLimit_ = bytes; }
+  // Runs the program as the user nobody in a folder that nobody may read but not write, with
+  // a folder "state" of nobody's own beside the data file. False when the tests do not run
+  // as root, who alone can arrange that.
+  bool runAsNobodyInAReadOnlyFolder();
 
   // Runs the program through `steps`, then ends its input and waits for it to end. Returns all
   // it printed; exitStatus() tells how it ended.
@@ -74,6 +78,8 @@ class ProgramRun {
   std::string folder_;
   bool ownsFolder_ = true;
   long fileSizeLimit_ = -1;
+  int uid_ = -1;
+  int gid_ = -1;
   int exitStatus_ = -1;
   int pid_ = -1;
   int input_ = -1;   // the program's standard input
