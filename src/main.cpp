@@ -1,13 +1,18 @@
 // The program entry: the course list of the data file "vemo2.txt" in the current working
-// directory, kept at the console. The command line is ignored.
+// directory, kept at the console; or, with options, checked or exported (courses --help).
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "console.h"
+#include "list_tools.h"
 #include "program.h"
 
-int main() {
+int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  if (argc > 1)
+    return runOptions(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   Console console(std::cin, std::cout);
   runProgram(console);
   std::cout.flush();

@@ -100,66 +100,8 @@ TEST(LoadSave, TolerantReadingSavesTheNormalForm) {
   }
 }
 
-struct Malformed {
-  const char* name;
-  const char* file;
-  const char* failure;
-};
-
 TEST(LoadSave, MalformedFilesAreRefusedWithTheLine) {
-  const Malformed cases[] = {
-      {"empty file", "", "line 1: expected the school name, found the end of the file"},
-      {"no college count", "S\n",
-       "line 2: expected the number of colleges, found the end of the file"},
-      {"name only, no line end", "S",
-       "line 2: expected the number of colleges, found the end of the file"},
-      {"letters for a count", "S\nabc\n", "line 2: expected the number of colleges"},
-      {"count after blank lines", "S\n\n\nx2\n", "line 4: expected the number of colleges"},
-      {"sign apart from digits", "S\n- 2\n", "line 2: expected the number of colleges"},
-      {"lone sign", "S\n+\n", "line 2: expected the number of colleges"},
-      {"decimal point first", "S\n.5\n", "line 2: expected the number of colleges"},
-      {"too large", "S\n2147483648\n", "line 2: expected the number of colleges"},
-      {"too small", "S\n-2147483649\n", "line 2: expected the number of colleges"},
-      // A last line without a line end is a line: what cannot be read there is reported there.
-      {"too large, no line end", "S\n99999999999999", "line 2: expected the number of colleges"},
-      {"too large, CR, no line end", "S\r\n99999999999999\r",
-       "line 2: expected the number of colleges"},
-      {"too large, blanks, no line end", "S\n99999999999999  ",
-       "line 2: expected the number of colleges"},
-      {"lone sign, no line end", "S\n-", "line 2: expected the number of colleges"},
-      {"letters, no line end", "S\nabc", "line 2: expected the number of colleges"},
-      {"blanks only, no line end", "S\n  ",
-       "line 3: expected the number of colleges, found the end of the file"},
-      {"a CR only, no line end", "S\n1\nC\n0\r",
-       "line 5: expected the number of institutes, found the end of the file"},
-      {"year too large, no line end", "S\n1\nC\n1\nD\n0\n1\nN\nK\n99999999999",
-       "line 10: expected a year"},
-      {"semester a lone sign, no line end", "S\n1\nC\n1\nD\n0\n1\nN\nK\n93\r\n+",
-       "line 11: expected a semester"},
-      {"count too large, CR LF", "S\r\n1\r\nC\r\n4294967296\r\n",
-       "line 4: expected the number of departments"},
-      {"missing college", "S\n1\n", "line 3: expected a college name, found the end of the file"},
-      {"fewer blocks than counted", "S\n2\nC\n0\n0\n",
-       "line 6: expected a college name, found the end of the file"},
-      {"a count no file could fill", "S\n2000000000\nC\n0\n0\n",
-       "line 6: expected a college name, found the end of the file"},
-      {"no institute count", "S\n1\nC\n0\n",
-       "line 5: expected the number of institutes, found the end of the file"},
-      {"missing department", "S\n1\nC\n1\n",
-       "line 5: expected a department name, found the end of the file"},
-      {"missing institute", "S\n1\nC\n0\n1\n",
-       "line 6: expected an institute name, found the end of the file"},
-      {"missing teacher", "S\n1\nC\n1\nD\n2\nT\n",
-       "line 8: expected a teacher name, found the end of the file"},
-      {"no course count", "S\n1\nC\n1\nD\n0\n",
-       "line 7: expected the number of courses, found the end of the file"},
-      {"bad year", "S\n1\nC\n1\nD\n0\n1\nN\nK\nninety\n1\nT\n", "line 10: expected a year"},
-      {"end inside a course", "S\n1\nC\n1\nD\n0\n1\nN\nK\n93\n",
-       "line 11: expected a semester, found the end of the file"},
-      {"no teacher for a course", "S\n1\nC\n1\nD\n0\n1\nN\nK\n93\n1\n",
-       "line 12: expected the name of a course's teacher, found the end of the file"},
-  };
-  for (const Malformed& c : cases) {
+  for (const Malformed& c : kMalformed) {
     std::string failure;
     EXPECT_EQ(load(c.file, &failure), nullptr) << c.name;
     EXPECT_EQ(failure, c.failure) << c.name;

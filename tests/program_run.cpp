@@ -196,6 +196,55 @@ void ProgramRun::start() {
   ::signal(SIGPIPE, SIG_IGN);  // a program that ended early must not kill the test
 }
 
+namespace {
+
+// A new empty file among the temporary files, open for the program to write.
+int scratchFile(std::string& path) {
+  path = (std::filesystem::temp_directory_path() / "courses-output-XXXXXX").string();
+  return ::mkstemp(path.data());
+}
+
+std::string takeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ::unlink(path.c_str());
+  return bytes;
+}
+
+}  // namespace
+
+Ran ProgramRun::runWithOptions(const std::vector<std::string>& options) const {
+  std::string outPath, errPath;
+  const int out = scratchFile(outPath);
+  const int err = scratchFile(errPath);
+  std::vector<std::string> words;
+  if (windowsProgram()) words.push_back("wine");
+  words.push_back(programUnderTest());
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int nothing = ::open("/dev/null", O_RDONLY);
+    ::dup2(nothing, STDIN_FILENO);
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+    if (::chdir(folder_.c_str()) == 0) ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out);
+  ::close(err);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Ran ran;
+  ran.out = takeFile(outPath);
+  ran.err = takeFile(errPath);
+  if (windowsProgram()) foldLineEnds(ran.err, 0);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ran;
+}
+
 bool ProgramRun::await(const std::string& awaited) {
   // Only output that came after the last answer can be the prompt for the next one.
   const auto prompted = [&](const std::string& so_far) {

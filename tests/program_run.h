@@ -14,6 +14,13 @@
 #include <string>
 #include <vector>
 
+// What a run of the program with options left: its two outputs apart, and its exit status.
+struct Ran {
+  std::string out;  // standard output, its bytes as they came
+  std::string err;  // standard error, line ends folded into LF
+  int status = -1;
+};
+
 struct Step {
   std::string awaited;          // the new output must end with this before typing
   std::string typed;            // what the user types then
@@ -54,6 +61,9 @@ class ProgramRun {
   int exitStatus() const { return exitStatus_; }
   // All the program printed, its line ends as they came.
   const std::string& rawPrinted() const { return rawPrinted_; }
+
+  // Runs the program with the command line `options` in the folder, with no input at all.
+  Ran runWithOptions(const std::vector<std::string>& options) const;
 
   // The pieces of run(), for tests that need to step in between.
   void start();

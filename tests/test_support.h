@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "school.h"
 
@@ -18,6 +19,14 @@ extern const char kCampus[];
 
 // The sample university of examples/vemo2.txt.
 std::string sampleUniversity();
+
+// Malformed data files, each with the report of the line at fault.
+struct Malformed {
+  const char* name;
+  const char* file;
+  const char* failure;
+};
+extern const std::vector<Malformed> kMalformed;
 
 // The school that `text` holds; null when it does not load, with the reason in `failure`.
 std::unique_ptr<School> load(const std::string& text, std::string* failure = nullptr);

@@ -1,0 +1,26 @@
+// The program's options, for the list outside the menu: check a hand-edited data file, and
+// export it for a spreadsheet. Each reads the data file of the current working directory as
+// the dialogue does, never writes it, shows no menu and waits for nothing.
+#ifndef COURSES_LIST_TOOLS_H_
+#define COURSES_LIST_TOOLS_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+class School;
+
+// Carries out the command line's options (the words after the program's name); the exit
+// status: 0 done, 1 the data file could not be read or exported, 2 options it does not know.
+int runOptions(const std::vector<std::string>& options, std::ostream& out, std::ostream& err);
+
+// The check's report on `school`: a line of counts, then one line for each course whose
+// teacher is not listed.
+void printCheck(const School& school, std::ostream& out);
+
+// The courses, or the teachers, of `school` as CSV in UTF-8 (RFC 4180, a header row). False,
+// with `csv` empty and what stopped it in `failure`, when a name is not Big5.
+bool exportCourses(const School& school, std::string& csv, std::string& failure);
+bool exportTeachers(const School& school, std::string& csv, std::string& failure);
+
+#endif  // COURSES_LIST_TOOLS_H_

@@ -1,0 +1,169 @@
+// The options outside the menu: --check and --export in process, then the program with them.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "list_tools.h"
+#include "program_run.h"
+#include "test_support.h"
+
+namespace {
+
+// Names that CSV must quote, the 0x5C trail bytes (功, 許) and blanks at the edges.
+const char kAwkward[] =
+    "S\n1\nA, B 學院\n1\n\"引號\"學系\n2\n許功\n 空白 \n2\n"
+    "功課, 一\nC\"1\n93\n-1\n許功\n"
+    "無人\nC2\n94\n2\n不在\n0\n";
+
+const char kAwkwardCourses[] =
+    u8"college,unit kind,unit,course,code,year,semester,teacher,teacher listed\r\n"
+    u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",\"功課, 一\",\"C\"\"1\",93,-1,許功,yes\r\n"
+    u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",無人,C2,94,2,不在,no\r\n";
+
+const char kAwkwardTeachers[] =
+    u8"college,unit kind,unit,teacher,courses\r\n"
+    u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",許功,1\r\n"
+    u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",\" 空白 \",0\r\n";
+
+TEST(Check, CountsAndNamesTheCoursesWithoutATeacher) {
+  auto school = load(kCampus);
+  ASSERT_NE(school, nullptr);
+  std::ostringstream out;
+  printCheck(*school, out);
+  EXPECT_EQ(out.str(),
+            "vemo2.txt: 2 colleges, 6 units, 11 teachers, 8 courses; 1 course names a teacher "
+            "who is not listed\n"
+            "  光電研究所: 非常非常長的課程名稱 (VERYLONGCODE1), taught by 很長的教師名字\n");
+  auto empty = load("S\n1\nC\n0\n0\n");
+  std::ostringstream none;
+  printCheck(*empty, none);
+  EXPECT_EQ(none.str(),
+            "vemo2.txt: 1 college, 0 units, 0 teachers, 0 courses; every course names a listed "
+            "teacher\n");
+}
+
+TEST(Export, QuotesWhereNeededInUtf8) {
+  auto school = load(kAwkward);
+  ASSERT_NE(school, nullptr);
+  std::string csv, failure;
+  ASSERT_TRUE(exportCourses(*school, csv, failure)) << failure;
+  EXPECT_EQ(csv, kAwkwardCourses);
+  ASSERT_TRUE(exportTeachers(*school, csv, failure)) << failure;
+  EXPECT_EQ(csv, kAwkwardTeachers);
+}
+
+struct NotBig5 {
+  const char* name;
+  const char* file;
+  const char* failure;
+  bool inCourses;  // else in the teachers' export
+};
+
+TEST(Export, RefusesTextThatIsNotBig5) {
+  const NotBig5 cases[] = {
+      {"college name", "S\n1\nC\xa4\x30\n1\nD\n0\n1\nN\nK\n1\n1\nT\n0\n",
+       "the name of college 1 is not Big5", true},
+      {"unit name", "S\n1\nC\n0\n1\nI\xa4\n0\n1\nN\nK\n1\n1\nT\n",
+       "the name of institute 1 of college 1 is not Big5", true},
+      {"course name", "S\n1\nC\n1\nD\n0\n2\nN\nK\n1\n1\nT\nN\xa4\nK\n1\n1\nT\n0\n",
+       "the name of course 2 of department 1 of college 1 is not Big5", true},
+      {"code", "S\n1\nC\n1\nD\n0\n1\nN\n\xa4\x30\n1\n1\nT\n0\n",
+       "the code of course 1 of department 1 of college 1 is not Big5", true},
+      {"course's teacher", "S\n1\nC\n1\nD\n0\n1\nN\nK\n1\n1\n\xfe\n0\n",
+       "the teacher's name of course 1 of department 1 of college 1 is not Big5", true},
+      {"teacher", "S\n2\nC\n0\n0\nC2\n1\nD\n2\nT\n\xa4\n0\n0\n",
+       "the name of teacher 2 of department 1 of college 2 is not Big5", false},
+  };
+  for (const NotBig5& c : cases) {
+    auto school = load(c.file);
+    ASSERT_NE(school, nullptr) << c.name;
+    std::string csv, failure;
+    const bool exported =
+        c.inCourses ? exportCourses(*school, csv, failure) : exportTeachers(*school, csv, failure);
+    EXPECT_FALSE(exported) << c.name;
+    EXPECT_EQ(failure, c.failure) << c.name;
+    EXPECT_TRUE(csv.empty()) << c.name;
+  }
+}
+
+// The check's and the help's text, their line ends folded as the program's platform has them.
+std::string folded(const std::string& text) {
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+  }
+  return lf;
+}
+
+TEST(Options, HelpAndUnknownOptions) {
+  ProgramRun folder;
+  const Ran help = folder.runWithOptions({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(folded(help.out).rfind("Usage: courses [--check | --export courses", 0), 0u);
+  EXPECT_EQ(help.err, "");
+  const std::vector<std::vector<std::string>> unknown = {
+      {"--bogus"}, {"--export"}, {"--export", "rooms"}, {"--check", "--check"}};
+  for (const auto& options : unknown) {
+    const Ran ran = folder.runWithOptions(options);
+    EXPECT_EQ(ran.status, 2) << options[0];
+    EXPECT_EQ(ran.out, "") << options[0];
+    EXPECT_EQ(ran.err.rfind("courses: unknown option " + options[0], 0), 0u) << ran.err;
+    EXPECT_EQ(ran.err.substr(ran.err.size() - 21), "; see courses --help\n") << ran.err;
+  }
+  EXPECT_TRUE(folder.listing().empty());
+}
+
+TEST(Options, CheckTheSampleAndAMissingFile) {
+  ProgramRun folder;
+  const Ran missing = folder.runWithOptions({"--check"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "Cannot open vemo2.txt!!\n");
+  EXPECT_TRUE(folder.listing().empty());
+
+  folder.writeFile("vemo2.txt", sampleUniversity());
+  const Ran sample = folder.runWithOptions({"--check"});
+  EXPECT_EQ(sample.status, 0);
+  EXPECT_EQ(folded(sample.out),
+            "vemo2.txt: 3 colleges, 10 units, 17 teachers, 40 courses; every course names a "
+            "listed teacher\n");
+  EXPECT_EQ(folder.readRawFile("vemo2.txt"), sampleUniversity());
+}
+
+TEST(Options, CheckReportsEachMalformedFileAsTheDialogueDoes) {
+  ProgramRun folder;
+  for (const Malformed& c : kMalformed) {
+    folder.writeFile("vemo2.txt", c.file);
+    const Ran ran = folder.runWithOptions({"--check"});
+    EXPECT_EQ(ran.status, 1) << c.name;
+    EXPECT_EQ(ran.out, "") << c.name;
+    EXPECT_EQ(ran.err, std::string("Cannot read vemo2.txt: ") + c.failure + "\n") << c.name;
+    EXPECT_EQ(folder.readRawFile("vemo2.txt"), c.file) << c.name;
+  }
+}
+
+TEST(Options, ExportGivesTheSameBytesEachTimeAndRefusesWhatIsNotBig5) {
+  ProgramRun folder;
+  folder.writeFile("vemo2.txt", kAwkward);
+  for (const char* what : {"courses", "teachers"}) {
+    const Ran first = folder.runWithOptions({"--export", what});
+    const Ran second = folder.runWithOptions({"--export", what});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, std::string(what) == "courses" ? kAwkwardCourses : kAwkwardTeachers);
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(first.err, "");
+  }
+  EXPECT_EQ(folder.readRawFile("vemo2.txt"), kAwkward);
+  EXPECT_EQ(folder.listing(), std::vector<std::string>{"vemo2.txt"});
+
+  folder.writeFile("vemo2.txt", "S\n1\nC\n1\nD\n0\n1\nN\n\xa4\x30\n1\n1\nT\n0\n");
+  const Ran refused = folder.runWithOptions({"--export", "courses"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "Cannot export vemo2.txt: the code of course 1 of department 1 of college 1 is not "
+            "Big5\n");
+}
+
+}  // namespace
