@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A save on a file system too small for it, end to end: "Cannot write vemo2.txt!!", the old
-# file intact, and the menu comes back. The small file system is a tmpfs mounted in a mount
-# namespace of the test's own, so it needs root and unshare; elsewhere it is skipped (77).
+# file intact, and the menu comes back. Then the same for a save in place, by a user who may
+# write the file but not its folder: the disk fills up midway through the new bytes, and the
+# old ones are written back from the backup. The small file system is a tmpfs mounted in a
+# mount namespace of the test's own, so it needs root and unshare; elsewhere it is skipped (77).
 #
 #   full_disk.sh PROGRAM SAMPLE
 set -u
@@ -42,3 +44,37 @@ menus=$(printf '%s' "$output" | grep -o '1 \. ' | wc -l)
 cmp -s "$sample" "$disk/vemo2.txt" || fail "vemo2.txt changed"
 [ "$(ls -A "$disk" | tr '\n' ' ')" = "filler vemo2.txt " ] || fail "left behind: $(ls -A "$disk")"
 echo "full disk: Cannot write vemo2.txt!!, old file intact, the dialogue went on"
+
+# In place: the list fills its 4 KiB page exactly (its name padded with blanks, which it
+# keeps), so the added teacher needs a page that the full disk does not have.
+command -v setpriv >/dev/null || { echo "skipped the save in place: no setpriv"; exit 0; }
+rm -f "$disk/filler" "$disk/vemo2.txt"
+state=$(mktemp -d)
+trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$state"' EXIT
+chown 65534:65534 "$state"
+chmod 0755 "$disk"
+{
+  name=$(head -n 1 "$sample")
+  pad=$((4096 - $(stat -c %s "$sample")))
+  printf '%s%*s\n' "$name" "$pad" ''
+  tail -n +2 "$sample"
+} >"$disk/vemo2.txt"
+[ "$(stat -c %s "$disk/vemo2.txt")" = 4096 ] || fail "the padded list is not 4096 bytes"
+chmod 0666 "$disk/vemo2.txt"
+cp "$disk/vemo2.txt" "$state/before"
+dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null
+typed=$(printf '8\n物理學系\n新老師\n1\n' | iconv -f UTF-8 -t BIG5)
+(cd "$disk" && printf '%s\n' "$typed" |
+  setpriv --reuid=65534 --regid=65534 --clear-groups env XDG_STATE_HOME="$state" "$program" \
+    >"$printed")
+status=$?
+[ "$status" = 0 ] || fail "in place: exit status $status"
+backup="$state/courses/$(realpath "$disk/vemo2.txt" | tr / %)"
+grep -qF "Cannot write vemo2.txt!!" "$printed" || fail "in place: no 'Cannot write vemo2.txt!!'"
+grep -qF "A copy of the old list is in $backup" "$printed" || fail "in place: the backup is not named"
+menus=$(od -An -c "$printed" | tr -s ' \n' ' ' | grep -o '1 \. ' | wc -l)
+[ "$menus" = 3 ] || fail "in place: the menu was shown $menus times, not 3"
+cmp -s "$state/before" "$disk/vemo2.txt" || fail "in place: the old bytes are not back"
+cmp -s "$state/before" "$backup" || fail "in place: the backup does not hold the old bytes"
+[ "$(ls -A "$disk" | tr '\n' ' ')" = "filler vemo2.txt " ] || fail "left behind: $(ls -A "$disk")"
+echo "full disk, in place: Cannot write vemo2.txt!!, the backup named, the old bytes back"
