@@ -1,0 +1,45 @@
+// Terminal lets the program speak Big5 inside and still be read and typed at a terminal that
+// does not: on a POSIX terminal whose locale speaks UTF-8, what is printed goes from Big5 to
+// UTF-8 and what is typed from UTF-8 to Big5; on a Windows console, both go through the
+// console's wide-character interface, whatever its code page. Anything that is not such a
+// terminal (a pipe, a file, a Big5 terminal) gets and gives the bytes exactly as they are.
+//
+// It stands between the real streams and the std::istream and std::ostream that it is given,
+// by giving them buffers of its own for as long as it lives; the Console and everything
+// behind it keep speaking Big5. The platform's part stays inside terminal.cpp.
+#ifndef COURSES_TERMINAL_H_
+#define COURSES_TERMINAL_H_
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+
+class Terminal {
+ public:
+  // Puts the conversions in front of `in` (standard input) and `out` (standard output)
+  // where they are a terminal that needs them.
+  Terminal(std::istream& in, std::ostream& out);
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  ~Terminal();  // flushes, and gives the streams their own buffers back
+
+  // The converting buffers, also for tests: `typed` reads UTF-8 and hands out Big5, with a
+  // line that cannot be Big5 refused (replaced by an empty line, after `refusal` is written
+  // to `echo`); `shown` takes Big5 and writes UTF-8.
+  static std::unique_ptr<std::streambuf> utf8Typing(std::streambuf* typed, std::ostream& echo);
+  static std::unique_ptr<std::streambuf> utf8Showing(std::streambuf* shown);
+
+  // What a refused line makes the program say, in Big5.
+  static const char kRefusal[];
+
+ private:
+  std::istream& in_;
+  std::ostream& out_;
+  std::streambuf* oldIn_;
+  std::streambuf* oldOut_;
+  std::unique_ptr<std::streambuf> typing_;
+  std::unique_ptr<std::streambuf> showing_;
+};
+
+#endif  // COURSES_TERMINAL_H_
