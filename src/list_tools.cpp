@@ -24,7 +24,7 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: courses [--check | --export courses | --export teachers | --help]\n"
+    "Usage: courses [--check | --export courses | --export teachers | --help | --version]\n"
     "Keeps a university's course list in the file vemo2.txt (Big5) of the current folder.\n"
     "\n"
     "Without an option it shows a menu of eight functions:\n"
@@ -42,7 +42,8 @@ const char kUsage[] =
     "                      is not listed (exit status 1 when the list cannot be read)\n"
     "  --export courses    the courses as CSV in UTF-8 on standard output\n"
     "  --export teachers   the teachers as CSV in UTF-8 on standard output\n"
-    "  --help              this text\n";
+    "  --help              this text\n"
+    "  --version           the program's version\n";
 
 // "1 course", "2 courses".
 std::string counted(size_t count, const char* noun) {
@@ -156,6 +157,11 @@ int exportList(const std::string& what, std::ostream& out, std::ostream& err) {
 int runOptions(const std::vector<std::string>& options, std::ostream& out, std::ostream& err) {
   if (options.size() == 1 && options[0] == "--help") {
     out << kUsage;
+    out.flush();
+    return out ? 0 : 1;
+  }
+  if (options.size() == 1 && options[0] == "--version") {
+    out << "courses " COURSES_VERSION "\n";
     out.flush();
     return out ? 0 : 1;
   }

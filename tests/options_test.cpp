@@ -101,7 +101,12 @@ TEST(Options, HelpAndUnknownOptions) {
   const Ran help = folder.runWithOptions({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(folded(help.out).rfind("Usage: courses [--check | --export courses", 0), 0u);
+  EXPECT_NE(folded(help.out).find("  8. add a teacher to a department or institute\n"),
+            std::string::npos);
   EXPECT_EQ(help.err, "");
+  const Ran version = folder.runWithOptions({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(folded(version.out), "courses " COURSES_VERSION "\n");
   const std::vector<std::vector<std::string>> unknown = {
       {"--bogus"}, {"--export"}, {"--export", "rooms"}, {"--check", "--check"}};
   for (const auto& options : unknown) {

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The Windows program in a console, as Wine makes one of the terminal it runs in: tmux on a
+# UTF-8 terminal runs it, the test types in Chinese and reads the answers off the screen. The
+# program must show and read Chinese through the console's wide-character interface and
+# refuse a character that Big5 lacks. Skipped (77) without tmux or wine.
+#
+#   wine_terminal.sh PROGRAM.EXE SAMPLE
+set -u
+program=$(realpath "$1")
+sample=$(realpath "$2")
+socket=courses-wine-terminal-$$
+folder=$(mktemp -d)
+fail() {
+  echo "FAIL: $*"
+  tmux -L "$socket" capture-pane -p -t courses -S -200 2>/dev/null
+  exit 1
+}
+command -v tmux >/dev/null && command -v wine >/dev/null || { echo "skipped: no tmux or wine"; exit 77; }
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$folder"' EXIT
+cp "$sample" "$folder/vemo2.txt"
+
+screen() { tmux -L "$socket" capture-pane -p -t courses -S -200; }
+await() {
+  for _ in $(seq 600); do
+    [ "$(screen | grep -cF -- "$1")" -ge "${2:-1}" ] && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+keys() { tmux -L "$socket" send-keys -t courses "$@"; }
+
+tmux -L "$socket" new-session -d -s courses -x 100 -y 60 \
+  "cd '$folder' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 wine '$program'; sleep 30"
+await "請選擇功能 :"
+keys 6 Enter
+await "請輸入系所名稱:"
+keys "物理學系" Enter
+await "學系名稱: 物理學系"
+for teacher in 王大明 李小華 陳建國; do
+  screen | grep -qE "^ {13}$teacher *\$" || fail "no line for $teacher"
+done
+keys 8 Enter
+await "請輸入系所名稱:" 2
+keys "物理學系" Enter
+await "請輸入教師姓名:"
+keys "😀" Enter
+await "輸入的文字有 Big5 沒有的字, 這一行不算!!"
+keys 1 Enter
+await "Press <enter> to continue ..."
+keys Enter
+tr -d "\r" <"$folder/vemo2.txt" | cmp -s "$sample" - || fail "the list changed"  # CR LF on Windows
+echo "wine terminal: the console showed and read Chinese; 😀 refused"
