@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <streambuf>
 #include <vector>
@@ -360,7 +361,7 @@ std::string FileReplacer::backupPathFor(const std::string& path) {
   if (error) name = path;
   // The whole path in one name, so that two lists never share a backup.
   for (char& c : name) {
-    if (c == '/' || c == '\\' || c == ':') c = '%';
+    if (std::strchr("/\\:?*<>|\"", c) != nullptr) c = '%';  // none may stand in a file name
   }
   return (std::filesystem::path(backupFolder()) / name).string();
 }

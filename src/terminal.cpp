@@ -176,7 +176,8 @@ std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo
       wide.append(piece, got);
       if (wide.back() == L'\n') break;
     }
-    if (wide.empty()) return false;
+    // Ctrl-Z at the start of a line ends the input, as it does for the C library's streams.
+    if (wide.empty() || wide[0] == L'\x1a') return false;
     // The console ends a line with CR LF; the program's lines end with LF alone.
     if (wide.size() >= 2 && wide[wide.size() - 2] == L'\r' && wide.back() == L'\n') {
       wide.erase(wide.size() - 2, 1);

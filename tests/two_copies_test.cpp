@@ -172,7 +172,10 @@ TEST(TwoCopies, EightCopiesSavingTogetherKeepEveryTeacher) {
     }
     const auto copy = [&](int i) -> ProgramRun& { return i == 0 ? first : *copies[i]; };
     for (int i = 0; i < kCopies; ++i) {
-      ASSERT_TRUE(startAndType(copy(i), {addTeacher(i % 2 ? "物理學系" : "數學系", names[i])}));
+      ProgramRun& run = copy(i);
+      ASSERT_TRUE(startAndType(run, {addTeacher(i % 2 ? "物理學系" : "數學系", names[i])}))
+          << "round " << round << ", copy " << i << " printed:\n"
+          << run.finish() << "\nexit status " << run.exitStatus();
     }
     for (int i = 0; i < kCopies; ++i) copy(i).type("1\n");  // the barrier: all at once
     for (int i = 0; i < kCopies; ++i) {
