@@ -63,39 +63,63 @@ void startSaving(ProgramRun& run, const std::string& file,
   run.type("1\n");
 }
 
-TEST(CrashSave, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
-  const std::string before = largeUniversity();
-  auto school = load(before);
+// The list before a save, the list the save writes, and how long that save takes without a
+// kill, from the choice to the closing pause; `inPlace` as for startSaving.
+struct Save {
+  std::string before;
+  std::string after;
+  std::chrono::microseconds time{0};
+};
+
+void measureSave(bool inPlace, Save& save) {
+  save.before = largeUniversity();
+  auto school = load(save.before);
   ASSERT_NE(school, nullptr);
   converse(*school, kAddition);
-  const std::string after = saved(*school);
-  ASSERT_NE(after, before);
-
-  // How long an uninterrupted save takes, from the choice to the closing pause.
+  save.after = saved(*school);
+  ASSERT_NE(save.after, save.before);
   ProgramRun timing;
   std::chrono::steady_clock::time_point start;
-  startSaving(timing, before, start);
+  startSaving(timing, save.before, start, inPlace);
   ASSERT_TRUE(timing.await(kPausePrompt));
-  const auto saveTime = std::chrono::steady_clock::now() - start;
+  save.time = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
   timing.finish();
-  ASSERT_EQ(timing.readFile("vemo2.txt"), after);
+  ASSERT_EQ(timing.readFile("vemo2.txt"), save.after);
+}
 
-  const unsigned seed = std::random_device()();
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<long> delayMicroseconds(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 3 / 2);
+// Random moments within one and a half times a save, from a seed that a failure reports.
+class RandomMoments {
+ public:
+  explicit RandomMoments(std::chrono::microseconds save)
+      : seed_(std::random_device()()), random_(seed_), delay_(0, save.count() * 3 / 2) {}
+  void sleep() { std::this_thread::sleep_for(std::chrono::microseconds(delay_(random_))); }
+  unsigned seed() const { return seed_; }
+
+ private:
+  unsigned seed_;
+  std::mt19937 random_;
+  std::uniform_int_distribution<long> delay_;
+};
+
+TEST(CrashSave, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
+  Save save;
+  ASSERT_NO_FATAL_FAILURE(measureSave(false, save));
+  const std::string& before = save.before;
+  const std::string& after = save.after;
+  RandomMoments moments(save.time);
   int killsBefore = 0, killsInside = 0, killsAfter = 0;
   constexpr int kKills = 40;
   for (int i = 0; i < kKills; ++i) {
     ProgramRun run;
     std::chrono::steady_clock::time_point chosen;
     startSaving(run, before, chosen);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    moments.sleep();
     run.kill();
 
     const std::string file = run.readFile("vemo2.txt");
     ASSERT_TRUE(file == before || file == after)
-        << "kill " << i << ", seed " << seed << ": " << file.size() << " bytes";
+        << "kill " << i << ", seed " << moments.seed() << ": " << file.size() << " bytes";
     // A kill between creating the new file and renaming it leaves that file behind.
     const bool newFileLeft = run.listing().size() > 1;
     ProgramRun next(run.folder());
@@ -115,38 +139,25 @@ TEST(CrashSave, AKillAtAnyMomentLeavesTheOldFileOrTheNew) {
     }
   }
   std::cout << "save of " << before.size() << " bytes, "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(saveTime).count()
+            << std::chrono::duration_cast<std::chrono::milliseconds>(save.time).count()
             << " ms; kills before the write " << killsBefore << ", inside it " << killsInside
-            << ", after it " << killsAfter << " (seed " << seed << ")\n";
+            << ", after it " << killsAfter << " (seed " << moments.seed() << ")\n";
 }
 
 TEST(CrashSave, AKillDuringASaveInPlaceLeavesTheOldFileTheNewOrTheBackup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another user";
-  const std::string before = largeUniversity();
-  auto school = load(before);
-  ASSERT_NE(school, nullptr);
-  converse(*school, kAddition);
-  const std::string after = saved(*school);
-
-  ProgramRun timing;
-  std::chrono::steady_clock::time_point start;
-  startSaving(timing, before, start, true);
-  ASSERT_TRUE(timing.await(kPausePrompt));
-  const auto saveTime = std::chrono::steady_clock::now() - start;
-  timing.finish();
-  ASSERT_EQ(timing.readFile("vemo2.txt"), after);
-
-  const unsigned seed = std::random_device()();
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<long> delayMicroseconds(
-      0, std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 3 / 2);
+  Save save;
+  ASSERT_NO_FATAL_FAILURE(measureSave(true, save));
+  const std::string& before = save.before;
+  const std::string& after = save.after;
+  RandomMoments moments(save.time);
   int oldFile = 0, oldFileAndBackup = 0, tornWithBackup = 0, newFile = 0;
   constexpr int kKills = 30;
   for (int i = 0; i < kKills; ++i) {
     ProgramRun run;
     std::chrono::steady_clock::time_point chosen;
     startSaving(run, before, chosen, true);
-    std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    moments.sleep();
     run.kill();
     const std::string file = run.readFile("vemo2.txt");
     const std::string backup = FileReplacer::backupPathFor(run.path("vemo2.txt"));
@@ -157,16 +168,17 @@ TEST(CrashSave, AKillDuringASaveInPlaceLeavesTheOldFileTheNewOrTheBackup) {
       ++(backupKept ? oldFileAndBackup : oldFile);
     } else {
       ++tornWithBackup;
-      ASSERT_TRUE(backupKept) << "kill " << i << ", seed " << seed << ": torn, and no backup";
+      ASSERT_TRUE(backupKept) << "kill " << i << ", seed " << moments.seed()
+                              << ": torn, and no backup";
       EXPECT_EQ(run.readFile(backup.substr(run.folder().size() + 1)), before) << "kill " << i;
     }
   }
   ::unsetenv("XDG_STATE_HOME");
   std::cout << "save in place of " << before.size() << " bytes, "
-            << std::chrono::duration_cast<std::chrono::milliseconds>(saveTime).count()
+            << std::chrono::duration_cast<std::chrono::milliseconds>(save.time).count()
             << " ms; kills leaving the old file " << oldFile << ", the old file and its backup "
             << oldFileAndBackup << ", a torn file and its backup " << tornWithBackup
-            << ", the new file " << newFile << " (seed " << seed << ")\n";
+            << ", the new file " << newFile << " (seed " << moments.seed() << ")\n";
 }
 
 }  // namespace

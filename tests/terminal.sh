@@ -9,24 +9,10 @@
 set -u
 root=$(realpath "$1")
 socket=courses-terminal-$$
-fail() {
-  echo "FAIL: $*"
-  tmux -L "$socket" capture-pane -p -t courses -S -300 2>/dev/null
-  exit 1
-}
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 77; }
 trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
 
-screen() { tmux -L "$socket" capture-pane -p -t courses -S -300; }
-# Waits until the screen shows $1 $2 times or more (at most 30 s).
-await() {
-  for _ in $(seq 300); do
-    [ "$(screen | grep -cF -- "$1")" -ge "${2:-1}" ] && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-keys() { tmux -L "$socket" send-keys -t courses "$@"; }
+. "$(dirname "$0")/tmux_screen.sh"
 
 tmux -L "$socket" new-session -d -s courses -x 100 -y 80 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; sleep 30"

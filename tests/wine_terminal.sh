@@ -10,24 +10,11 @@ program=$(realpath "$1")
 sample=$(realpath "$2")
 socket=courses-wine-terminal-$$
 folder=$(mktemp -d)
-fail() {
-  echo "FAIL: $*"
-  tmux -L "$socket" capture-pane -p -t courses -S -200 2>/dev/null
-  exit 1
-}
 command -v tmux >/dev/null && command -v wine >/dev/null || { echo "skipped: no tmux or wine"; exit 77; }
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$folder"' EXIT
 cp "$sample" "$folder/vemo2.txt"
 
-screen() { tmux -L "$socket" capture-pane -p -t courses -S -200; }
-await() {
-  for _ in $(seq 600); do
-    [ "$(screen | grep -cF -- "$1")" -ge "${2:-1}" ] && return 0
-    sleep 0.1
-  done
-  fail "the screen never showed: $1"
-}
-keys() { tmux -L "$socket" send-keys -t courses "$@"; }
+. "$(dirname "$0")/tmux_screen.sh"
 
 tmux -L "$socket" new-session -d -s courses -x 100 -y 60 \
   "cd '$folder' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 wine '$program'; sleep 30"

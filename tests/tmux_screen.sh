@@ -1,0 +1,22 @@
+# The verbs of the screen tests, sourced by them: a tmux server on the socket $socket runs
+# the session "courses"; these read its screen and type into it.
+
+# Fails the test with the screen as it stands.
+fail() {
+  echo "FAIL: $*"
+  tmux -L "$socket" capture-pane -p -t courses -S -300 2>/dev/null
+  exit 1
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t courses -S -300; }
+
+# Waits until the screen shows $1 on $2 lines or more (one by default; at most 60 s).
+await() {
+  for _ in $(seq 600); do
+    [ "$(screen | grep -cF -- "$1")" -ge "${2:-1}" ] && return 0
+    sleep 0.1
+  done
+  fail "the screen never showed: $1"
+}
+
+keys() { tmux -L "$socket" send-keys -t courses "$@"; }
