@@ -2,14 +2,15 @@
 
 #ifdef _WIN32
 #include <windows.h>
-
-#include <vector>
 #else
 #include <iconv.h>
+
+#include <cerrno>
 #endif
 
 namespace {
 
+// ASCII is the same in both encodings.
 bool isAscii(std::string_view text) {
   for (const char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
@@ -19,60 +20,127 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
-#ifdef _WIN32
-
-Big5ToUtf8::Big5ToUtf8() : converter_(nullptr) {}
-Big5ToUtf8::~Big5ToUtf8() = default;
-
-bool Big5ToUtf8::append(std::string_view big5, std::string& utf8) {
-  if (isAscii(big5)) {
-    utf8.append(big5);
+bool Big5Text::append(std::string_view text, std::string& out) {
+  const size_t start = out.size();
+  if (isAscii(text)) {
+    out.append(text);
     return true;
   }
-  const int size = static_cast<int>(big5.size());
-  const int wide = MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, big5.data(), size, nullptr, 0);
-  if (wide <= 0) return false;
-  std::vector<wchar_t> units(static_cast<size_t>(wide));
-  MultiByteToWideChar(950, MB_ERR_INVALID_CHARS, big5.data(), size, units.data(), wide);
-  const int bytes =
-      WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, nullptr, 0, nullptr, nullptr);
-  if (bytes <= 0) return false;
-  const size_t start = utf8.size();
-  utf8.resize(start + static_cast<size_t>(bytes));
-  WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, &utf8[start], bytes, nullptr, nullptr);
+  if (convert(text, out, false)) return true;
+  out.resize(start);
+  return false;
+}
+
+void Big5Text::appendReplacing(std::string_view text, std::string& out) {
+  if (isAscii(text)) {
+    out.append(text);
+    return;
+  }
+  convert(text, out, true);
+}
+
+#ifdef _WIN32
+
+namespace {
+
+// `text` of code page `from` in UTF-16; false when a byte does not belong to it (unless
+// `replace`, which gives U+FFFD for it).
+bool toWide(UINT from, std::string_view text, std::wstring& wide, bool replace) {
+  wide.clear();
+  if (text.empty()) return true;
+  const DWORD flags = replace ? 0 : MB_ERR_INVALID_CHARS;
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(from, flags, text.data(), size, nullptr, 0);
+  if (length <= 0) return false;
+  wide.resize(static_cast<size_t>(length));
+  return MultiByteToWideChar(from, flags, text.data(), size, &wide[0], length) == length;
+}
+
+void appendUtf8(const std::wstring& wide, std::string& out) {
+  if (wide.empty()) return;
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  if (length <= 0) return;
+  const size_t start = out.size();
+  out.resize(start + static_cast<size_t>(length));
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, &out[start], length, nullptr, nullptr);
+}
+
+}  // namespace
+
+Big5Text::Big5Text(Direction direction) : direction_(direction) {}
+Big5Text::~Big5Text() = default;
+
+std::wstring Big5Text::big5ToWide(std::string_view big5) {
+  std::wstring wide;
+  toWide(950, big5, wide, true);
+  return wide;
+}
+
+bool Big5Text::wideToBig5(const std::wstring& wide, std::string& big5) {
+  big5.clear();
+  if (wide.empty()) return true;
+  const int size = static_cast<int>(wide.size());
+  BOOL defaulted = FALSE;
+  const int length = WideCharToMultiByte(950, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
+                                         nullptr, &defaulted);
+  if (length <= 0 || defaulted) return false;
+  big5.resize(static_cast<size_t>(length));
+  WideCharToMultiByte(950, WC_NO_BEST_FIT_CHARS, wide.data(), size, &big5[0], length, nullptr,
+                      &defaulted);
+  return !defaulted;
+}
+
+bool Big5Text::convert(std::string_view text, std::string& out, bool replace) {
+  std::wstring wide;
+  if (direction_ == Direction::kToUtf8) {
+    if (!toWide(950, text, wide, replace)) return false;
+    appendUtf8(wide, out);
+    return true;
+  }
+  std::string big5;
+  if (!toWide(CP_UTF8, text, wide, false) || !wideToBig5(wide, big5)) return false;
+  out += big5;
   return true;
 }
 
 #else
 
-Big5ToUtf8::Big5ToUtf8() : converter_(nullptr) {
-  const iconv_t converter = ::iconv_open("UTF-8", "CP950");
+namespace {
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+}  // namespace
+
+Big5Text::Big5Text(Direction direction) : direction_(direction) {
+  const iconv_t converter = direction == Direction::kToUtf8 ? ::iconv_open("UTF-8", "CP950")
+                                                            : ::iconv_open("CP950", "UTF-8");
   if (converter != reinterpret_cast<iconv_t>(-1)) converter_ = converter;
 }
 
-Big5ToUtf8::~Big5ToUtf8() {
+Big5Text::~Big5Text() {
   if (converter_ != nullptr) ::iconv_close(static_cast<iconv_t>(converter_));
 }
 
-bool Big5ToUtf8::append(std::string_view big5, std::string& utf8) {
-  if (isAscii(big5)) {
-    utf8.append(big5);
-    return true;
-  }
+bool Big5Text::convert(std::string_view text, std::string& out, bool replace) {
   if (converter_ == nullptr) return false;
   const iconv_t converter = static_cast<iconv_t>(converter_);
   ::iconv(converter, nullptr, nullptr, nullptr, nullptr);  // a fresh start for each text
-  const size_t start = utf8.size();
-  utf8.resize(start + big5.size() * 2);  // a Big5 character is at most 3 bytes of UTF-8
-  char* in = const_cast<char*>(big5.data());
-  size_t inLeft = big5.size();
-  char* out = &utf8[start];
-  size_t outLeft = utf8.size() - start;
-  // Bytes cut off in the middle of a character fail as well (EINVAL).
-  const bool whole =
-      ::iconv(converter, &in, &inLeft, &out, &outLeft) != static_cast<size_t>(-1) && inLeft == 0;
-  utf8.resize(whole ? utf8.size() - outLeft : start);
-  return whole;
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  while (inLeft > 0) {
+    char chunk[4096];
+    char* to = chunk;
+    size_t toLeft = sizeof chunk;
+    const size_t done = ::iconv(converter, &in, &inLeft, &to, &toLeft);
+    out.append(chunk, static_cast<size_t>(to - chunk));
+    if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
+    // A byte that does not belong (EILSEQ), or a character cut off at the end (EINVAL).
+    if (!replace) return false;
+    out += kReplacement;
+    ++in;
+    --inLeft;
+  }
+  return true;
 }
 
 #endif

@@ -1,26 +1,44 @@
-// Big5ToUtf8 turns the program's Big5 text (code page 950) into UTF-8, for output that other
-// programs read: the export. It refuses bytes that are not Big5 instead of guessing at them.
-// The platform's part (the C library's iconv, or Windows' code page conversion) stays inside
-// big5_text.cpp.
+// Big5Text turns text between the program's Big5 (code page 950) and UTF-8, for what other
+// programs and terminals read and write: the export and a UTF-8 terminal. It never guesses:
+// text that cannot be converted is refused, or, where the caller asks, each byte of it is
+// shown as U+FFFD. The platform's part (the C library's iconv, or Windows' code page
+// conversion) stays inside big5_text.cpp.
 #ifndef COURSES_BIG5_TEXT_H_
 #define COURSES_BIG5_TEXT_H_
 
 #include <string>
 #include <string_view>
 
-class Big5ToUtf8 {
+class Big5Text {
  public:
-  Big5ToUtf8();
-  Big5ToUtf8(const Big5ToUtf8&) = delete;
-  Big5ToUtf8& operator=(const Big5ToUtf8&) = delete;
-  ~Big5ToUtf8();
+  enum class Direction { kToUtf8, kFromUtf8 };
 
-  // Appends `big5` in UTF-8 to `utf8`. False, with `utf8` as it was, when `big5` is not whole
-  // Big5 text.
-  bool append(std::string_view big5, std::string& utf8);
+  explicit Big5Text(Direction direction);
+  Big5Text(const Big5Text&) = delete;
+  Big5Text& operator=(const Big5Text&) = delete;
+  ~Big5Text();
+
+  // Appends `text` converted to `out`. False, with `out` as it was, when `text` is not whole
+  // text of its encoding (a byte that does not belong, a character cut off at the end) or,
+  // to Big5, holds a character that Big5 lacks.
+  bool append(std::string_view text, std::string& out);
+
+  // Appends Big5 `text` in UTF-8 (kToUtf8 only), with U+FFFD for each byte that is not Big5.
+  void appendReplacing(std::string_view text, std::string& out);
+
+#ifdef _WIN32
+  // The console's side on Windows: UTF-16. Big5 bytes that are not Big5 become U+FFFD; a
+  // character that Big5 lacks makes wideToBig5 false.
+  static std::wstring big5ToWide(std::string_view big5);
+  static bool wideToBig5(const std::wstring& wide, std::string& big5);
+#endif
 
  private:
-  void* converter_;  // the platform's conversion state, if it keeps one
+  // Converts all of `text` onto `out`; `replace`: U+FFFD for what cannot be converted.
+  bool convert(std::string_view text, std::string& out, bool replace);
+
+  Direction direction_;
+  void* converter_ = nullptr;  // the platform's conversion state, if it keeps one
 };
 
 #endif  // COURSES_BIG5_TEXT_H_

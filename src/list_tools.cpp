@@ -115,7 +115,7 @@ class CsvWriter {
     row_ += '"';
   }
 
-  Big5ToUtf8 utf8_;
+  Big5Text utf8_{Big5Text::Direction::kToUtf8};
   std::string row_;
   std::string csv_;
 };

@@ -1,17 +1,15 @@
 #include "terminal.h"
 
-#include <cerrno>
-#include <cstdio>
+#include "big5_text.h"
+
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #ifdef _WIN32
-#include <io.h>
 #include <windows.h>
 #else
-#include <iconv.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -119,32 +117,6 @@ class TypingBuffer : public std::streambuf {
 
 #ifdef _WIN32
 
-// Text in code page `from` as UTF-16; false when a byte does not belong to it.
-bool toWide(UINT from, const std::string& text, std::wstring& wide, DWORD flags) {
-  wide.clear();
-  if (text.empty()) return true;
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(from, flags, text.data(), size, nullptr, 0);
-  if (length <= 0) return false;
-  wide.resize(static_cast<size_t>(length));
-  return MultiByteToWideChar(from, flags, text.data(), size, &wide[0], length) == length;
-}
-
-// UTF-16 as Big5; false when a character has no Big5 form.
-bool toBig5(const std::wstring& wide, std::string& big5) {
-  big5.clear();
-  if (wide.empty()) return true;
-  const int size = static_cast<int>(wide.size());
-  BOOL defaulted = FALSE;
-  const int length = WideCharToMultiByte(950, WC_NO_BEST_FIT_CHARS, wide.data(), size, nullptr, 0,
-                                         nullptr, &defaulted);
-  if (length <= 0 || defaulted) return false;
-  big5.resize(static_cast<size_t>(length));
-  WideCharToMultiByte(950, WC_NO_BEST_FIT_CHARS, wide.data(), size, &big5[0], length, nullptr,
-                      &defaulted);
-  return !defaulted;
-}
-
 bool isConsole(HANDLE handle) {
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
@@ -152,8 +124,7 @@ bool isConsole(HANDLE handle) {
 
 std::unique_ptr<std::streambuf> consoleShowing(HANDLE console) {
   const auto write = [console](const std::string& big5) {
-    std::wstring wide;
-    toWide(950, big5, wide, 0);  // bytes that are not Big5 show as U+FFFD
+    const std::wstring wide = Big5Text::big5ToWide(big5);  // what is not Big5 shows as U+FFFD
     DWORD written = 0;
     for (size_t done = 0; done < wide.size(); done += written) {
       const DWORD piece =
@@ -182,49 +153,13 @@ std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo
     if (wide.size() >= 2 && wide[wide.size() - 2] == L'\r' && wide.back() == L'\n') {
       wide.erase(wide.size() - 2, 1);
     }
-    refused = !toBig5(wide, big5);
+    refused = !Big5Text::wideToBig5(wide, big5);
     return true;
   };
   return std::make_unique<TypingBuffer>(readLine, echo);
 }
 
 #else
-
-// One direction of iconv, closed with the object.
-class Iconv {
- public:
-  Iconv(const char* to, const char* from) : converter_(::iconv_open(to, from)) {}
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  ~Iconv() {
-    if (ok()) ::iconv_close(converter_);
-  }
-  bool ok() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
-
-  // Appends `text` converted to `out`. Where a byte cannot be converted: with a
-  // `replacement`, that is appended for it and the conversion goes on; without, false.
-  bool convert(const std::string& text, std::string& out, const char* replacement) {
-    ::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(text.data());
-    size_t inLeft = text.size();
-    while (inLeft > 0) {
-      char chunk[4096];
-      char* to = chunk;
-      size_t toLeft = sizeof chunk;
-      const size_t done = ::iconv(converter_, &in, &inLeft, &to, &toLeft);
-      out.append(chunk, static_cast<size_t>(to - chunk));
-      if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
-      if (replacement == nullptr) return false;
-      out += replacement;
-      ++in;
-      --inLeft;
-    }
-    return true;
-  }
-
- private:
-  iconv_t converter_;
-};
 
 // True when the locale's characters are UTF-8. The program's own locale stays "C".
 bool localeSpeaksUtf8() {
@@ -240,20 +175,18 @@ bool localeSpeaksUtf8() {
 
 }  // namespace
 
-#ifndef _WIN32
-
 std::unique_ptr<std::streambuf> Terminal::utf8Showing(std::streambuf* shown) {
-  auto toUtf8 = std::make_shared<Iconv>("UTF-8", "CP950");
+  auto toUtf8 = std::make_shared<Big5Text>(Big5Text::Direction::kToUtf8);
   const auto write = [shown, toUtf8](const std::string& big5) {
     std::string utf8;
-    toUtf8->convert(big5, utf8, "\xEF\xBF\xBD");  // what is not Big5 shows as U+FFFD
+    toUtf8->appendReplacing(big5, utf8);  // what is not Big5 shows as U+FFFD
     shown->sputn(utf8.data(), static_cast<std::streamsize>(utf8.size()));
   };
   return std::make_unique<ShowingBuffer>(write, [shown] { return shown->pubsync() == 0; });
 }
 
 std::unique_ptr<std::streambuf> Terminal::utf8Typing(std::streambuf* typed, std::ostream& echo) {
-  auto toBig5 = std::make_shared<Iconv>("CP950", "UTF-8");
+  auto toBig5 = std::make_shared<Big5Text>(Big5Text::Direction::kFromUtf8);
   const auto readLine = [typed, toBig5](std::string& big5, bool& refused) {
     std::string utf8;
     for (int c = typed->sbumpc(); c != std::char_traits<char>::eof(); c = typed->sbumpc()) {
@@ -263,11 +196,13 @@ std::unique_ptr<std::streambuf> Terminal::utf8Typing(std::streambuf* typed, std:
     if (utf8.empty()) return false;
     big5.clear();
     // Invalid UTF-8, a character that Big5 lacks, or the input ending inside a character.
-    refused = !toBig5->ok() || !toBig5->convert(utf8, big5, nullptr);
+    refused = !toBig5->append(utf8, big5);
     return true;
   };
   return std::make_unique<TypingBuffer>(readLine, echo);
 }
+
+#ifndef _WIN32
 
 Terminal::Terminal(std::istream& in, std::ostream& out)
     : in_(in), out_(out), oldIn_(in.rdbuf()), oldOut_(out.rdbuf()) {
@@ -296,37 +231,6 @@ Terminal::Terminal(std::istream& in, std::ostream& out)
     typing_ = consoleTyping(input, out);
     in.rdbuf(typing_.get());
   }
-}
-
-std::unique_ptr<std::streambuf> Terminal::utf8Showing(std::streambuf* shown) {
-  const auto write = [shown](const std::string& big5) {
-    std::wstring wide;
-    toWide(950, big5, wide, 0);
-    const int size = static_cast<int>(wide.size());
-    const int length =
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(length > 0 ? length : 0), '\0');
-    if (length > 0)
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, &utf8[0], length, nullptr, nullptr);
-    shown->sputn(utf8.data(), static_cast<std::streamsize>(utf8.size()));
-  };
-  return std::make_unique<ShowingBuffer>(write, [shown] { return shown->pubsync() == 0; });
-}
-
-std::unique_ptr<std::streambuf> Terminal::utf8Typing(std::streambuf* typed, std::ostream& echo) {
-  const auto readLine = [typed](std::string& big5, bool& refused) {
-    std::string utf8;
-    for (int c = typed->sbumpc(); c != std::char_traits<char>::eof(); c = typed->sbumpc()) {
-      utf8 += static_cast<char>(c);
-      if (c == '\n') break;
-    }
-    if (utf8.empty()) return false;
-    std::wstring wide;
-    refused = !toWide(CP_UTF8, utf8, wide, MB_ERR_INVALID_CHARS) || !toBig5(wide, big5);
-    if (refused) big5.clear();
-    return true;
-  };
-  return std::make_unique<TypingBuffer>(readLine, echo);
 }
 
 #endif
