@@ -17,13 +17,7 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
 tmux -L "$socket" new-session -d -s courses -x 100 -y 80 \
   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; sleep 30"
 await "請選擇功能 :"  # the screen keeps no trailing blanks
-keys 6 Enter
-await "請輸入系所名稱:"
-keys "物理學系" Enter
-await "學系名稱: 物理學系"
-for teacher in 王大明 李小華 陳建國; do
-  screen | grep -qE "^ {13}$teacher\$" || fail "no line for $teacher"
-done
+showsThePhysicsTeachers
 
 keys 5 Enter
 await "請輸入系所名稱:" 2

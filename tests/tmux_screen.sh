@@ -20,3 +20,15 @@ await() {
 }
 
 keys() { tmux -L "$socket" send-keys -t courses "$@"; }
+
+# Function 6 for 物理學系, typed in UTF-8: its three teachers, each in its 10-column field
+# after nine blanks (trailing blanks, which some consoles leave, do not count).
+showsThePhysicsTeachers() {
+  keys 6 Enter
+  await "請輸入系所名稱:"
+  keys "物理學系" Enter
+  await "學系名稱: 物理學系"
+  for teacher in 王大明 李小華 陳建國; do
+    screen | grep -qE "^ {13}$teacher *\$" || fail "no line for $teacher"
+  done
+}

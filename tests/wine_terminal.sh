@@ -19,13 +19,7 @@ cp "$sample" "$folder/vemo2.txt"
 tmux -L "$socket" new-session -d -s courses -x 100 -y 60 \
   "cd '$folder' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 wine '$program'; sleep 30"
 await "請選擇功能 :"
-keys 6 Enter
-await "請輸入系所名稱:"
-keys "物理學系" Enter
-await "學系名稱: 物理學系"
-for teacher in 王大明 李小華 陳建國; do
-  screen | grep -qE "^ {13}$teacher *\$" || fail "no line for $teacher"
-done
+showsThePhysicsTeachers
 keys 8 Enter
 await "請輸入系所名稱:" 2
 keys "物理學系" Enter
