@@ -50,8 +50,12 @@ echo "full disk: Cannot write vemo2.txt!!, old file intact, the dialogue went on
 command -v setpriv >/dev/null || { echo "skipped the save in place: no setpriv"; exit 0; }
 rm -f "$disk/filler" "$disk/vemo2.txt"
 state=$(mktemp -d)
-trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$state"' EXIT
+runnable=$(mktemp -d)  # the build may stand where nobody may not enter
+trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$state" "$runnable"' EXIT
 chown 65534:65534 "$state"
+chmod 0755 "$runnable"
+cp "$program" "$runnable/courses"
+program=$runnable/courses
 chmod 0755 "$disk"
 {
   name=$(head -n 1 "$sample")

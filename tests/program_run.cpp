@@ -100,9 +100,9 @@ ProgramRun::ProgramRun() {
 ProgramRun::ProgramRun(const std::string& folder) : folder_(folder), ownsFolder_(false) {}
 
 ProgramRun::~ProgramRun() {
-  if (!ownsFolder_) return;
   std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
+  if (!programFolder_.empty()) std::filesystem::remove_all(programFolder_, ignored);
+  if (ownsFolder_) std::filesystem::remove_all(folder_, ignored);
 }
 
 void ProgramRun::writeFile(const std::string& name, const std::string& bytes) const {
@@ -141,6 +141,22 @@ bool ProgramRun::runAsNobodyInAReadOnlyFolder() {
     ADD_FAILURE() << "cannot prepare " << folder_;
     return false;
   }
+  // The build may stand in a folder that nobody may not enter (a private checkout): the
+  // program runs from a copy that it may.
+  std::string copyFolder =
+      (std::filesystem::temp_directory_path() / "courses-program-XXXXXX").string();
+  if (::mkdtemp(copyFolder.data()) == nullptr || ::chmod(copyFolder.c_str(), 0755) != 0) {
+    ADD_FAILURE() << "cannot make a folder for the program";
+    return false;
+  }
+  programFolder_ = copyFolder;
+  programCopy_ = copyFolder + "/courses";
+  std::error_code error;
+  std::filesystem::copy_file(programUnderTest(), programCopy_, error);
+  if (error || ::chmod(programCopy_.c_str(), 0755) != 0) {
+    ADD_FAILURE() << "cannot copy the program to " << programCopy_;
+    return false;
+  }
   uid_ = kNobody;
   gid_ = kNobody;
   return true;
@@ -176,15 +192,16 @@ void ProgramRun::start() {
                       ::setuid(static_cast<uid_t>(uid_)) != 0)) {
       ::_exit(126);
     }
+    const char* program = programCopy_.empty() ? programUnderTest() : programCopy_.c_str();
     if (::chdir(folder_.c_str()) == 0) {
       if (windowsProgram()) {
-        ::execlp("wine", "wine", programUnderTest(), nullptr);
+        ::execlp("wine", "wine", program, nullptr);
       } else if (underValgrind()) {
         ::execlp("valgrind", "valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
                  "--show-leak-kinds=definite,indirect", "--errors-for-leak-kinds=definite,indirect",
-                 programUnderTest(), nullptr);
+                 program, nullptr);
       } else {
-        ::execl(programUnderTest(), "courses", nullptr);
+        ::execl(program, "courses", nullptr);
       }
     }
     ::_exit(127);

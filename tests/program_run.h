@@ -88,6 +88,8 @@ class ProgramRun {
   std::string folder_;
   bool ownsFolder_ = true;
   long fileSizeLimit_ = -1;
+  std::string programFolder_;  // a copy of the program that another user may run, if any
+  std::string programCopy_;
   int uid_ = -1;
   int gid_ = -1;
   int exitStatus_ = -1;
