@@ -1,19 +1,21 @@
 #include "college.h"
 
+#include "addition.h"
+#include "arena.h"
 #include "data_reader.h"
 #include "department.h"
 #include "institute.h"
 #include "teacher.h"
 
-College::College(DataReader& in, TeacherRegistry& registry) {
-  name = in.readText("a college name");
+College::College(DataReader& in, Arena& arena, TeacherRegistry& registry) {
+  name = arena.keep(in.readText("a college name"));
   const int32_t departmentCount = in.readNumber("the number of departments");
   for (int32_t i = 0; i < departmentCount && in.ok(); ++i) {
-    departments.push_back(std::make_unique<Department>(in, registry));
+    departments.push_back(arena.make<Department>(in, arena, registry));
   }
   const int32_t instituteCount = in.readNumber("the number of institutes");
   for (int32_t i = 0; i < instituteCount && in.ok(); ++i) {
-    institutes.push_back(std::make_unique<Institute>(in, registry));
+    institutes.push_back(arena.make<Institute>(in, arena, registry));
   }
 }
 
@@ -45,19 +47,19 @@ bool College::anyUnit(Found found) const {
   return false;
 }
 
-bool College::queryTeacher(const std::string& name, std::ostream& out) const {
+bool College::queryTeacher(std::string_view name, std::ostream& out) const {
   return anyUnit([&](const auto& unit) { return unit.queryTeacher(name, out); });
 }
 
-bool College::queryCourseByName(const std::string& name, std::ostream& out) const {
+bool College::queryCourseByName(std::string_view name, std::ostream& out) const {
   return anyUnit([&](const auto& unit) { return unit.queryCourseByName(name, out); });
 }
 
-bool College::queryCourseByCode(const std::string& code, std::ostream& out) const {
+bool College::queryCourseByCode(std::string_view code, std::ostream& out) const {
   return anyUnit([&](const auto& unit) { return unit.queryCourseByCode(code, out); });
 }
 
-bool College::queryTeacherCourses(const std::string& name, std::ostream& out) const {
+bool College::queryTeacherCourses(std::string_view name, std::ostream& out) const {
   // Every unit that has the teacher lists its record's courses, so the walk does not stop.
   bool found = false;
   for (const auto& department : departments) {
@@ -69,15 +71,15 @@ bool College::queryTeacherCourses(const std::string& name, std::ostream& out) co
   return found;
 }
 
-bool College::queryUnitCourses(const std::string& name, std::ostream& out) const {
+bool College::queryUnitCourses(std::string_view name, std::ostream& out) const {
   return anyUnit([&](const auto& unit) { return unit.queryUnitCourses(name, out); });
 }
 
-bool College::queryUnitTeachers(const std::string& name, std::ostream& out) const {
+bool College::queryUnitTeachers(std::string_view name, std::ostream& out) const {
   return anyUnit([&](const auto& unit) { return unit.queryUnitTeachers(name, out); });
 }
 
-bool College::addTeacherToUnit(const std::string& unitName, std::unique_ptr<Teacher>& teacher) {
+bool College::addTeacherToUnit(std::string_view unitName, Owned<Teacher>& teacher) {
   for (const auto& department : departments) {
     if (department->hasName(unitName)) return department->appendTeacher(std::move(teacher));
   }
@@ -87,17 +89,15 @@ bool College::addTeacherToUnit(const std::string& unitName, std::unique_ptr<Teac
   return false;
 }
 
-bool College::addCourseToUnit(const std::string& unitName, const std::string& courseName,
-                              const std::string& code, Teacher* teacher, int32_t year,
-                              int32_t semester) {
+bool College::addCourseToUnit(const Addition& course, Teacher* teacher, Arena& arena) {
   for (const auto& department : departments) {
-    if (department->hasName(unitName)) {
-      return department->appendNewCourse(courseName, code, teacher, year, semester);
+    if (department->hasName(course.unitName)) {
+      return department->appendNewCourse(course, teacher, arena);
     }
   }
   for (const auto& institute : institutes) {
-    if (institute->hasName(unitName)) {
-      return institute->appendNewCourse(courseName, code, teacher, year, semester);
+    if (institute->hasName(course.unitName)) {
+      return institute->appendNewCourse(course, teacher, arena);
     }
   }
   return false;

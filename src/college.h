@@ -4,13 +4,14 @@
 #ifndef COURSES_COLLEGE_H_
 #define COURSES_COLLEGE_H_
 
-#include <cstdint>
-#include <memory>
 #include <ostream>
-#include <string>
+#include <string_view>
 
+#include "name.h"
 #include "owned_list.h"
 
+struct Addition;
+class Arena;
 class DataReader;
 class Department;
 class Institute;
@@ -19,9 +20,9 @@ class TeacherRegistry;
 
 class College {
  public:
-  // Reads the college's block of the data file; each teacher read is also entered in
-  // `registry`.
-  College(DataReader& in, TeacherRegistry& registry);
+  // Reads the college's block of the data file into records made in `arena`; each teacher read
+  // is also entered in `registry`.
+  College(DataReader& in, Arena& arena, TeacherRegistry& registry);
   College(const College&) = delete;
   College& operator=(const College&) = delete;
   virtual ~College();
@@ -32,23 +33,23 @@ class College {
   // Each lookup returns true when a unit of this college found the key; that unit has then
   // printed its part. All but queryTeacherCourses stop at the first unit that finds it;
   // queryTeacherCourses asks every unit.
-  bool queryTeacher(const std::string& name, std::ostream& out) const;
-  bool queryCourseByName(const std::string& name, std::ostream& out) const;
-  bool queryCourseByCode(const std::string& code, std::ostream& out) const;
-  bool queryTeacherCourses(const std::string& name, std::ostream& out) const;
-  bool queryUnitCourses(const std::string& name, std::ostream& out) const;
-  bool queryUnitTeachers(const std::string& name, std::ostream& out) const;
+  bool queryTeacher(std::string_view name, std::ostream& out) const;
+  bool queryCourseByName(std::string_view name, std::ostream& out) const;
+  bool queryCourseByCode(std::string_view code, std::ostream& out) const;
+  bool queryTeacherCourses(std::string_view name, std::ostream& out) const;
+  bool queryUnitCourses(std::string_view name, std::ostream& out) const;
+  bool queryUnitTeachers(std::string_view name, std::ostream& out) const;
 
   // True when the first unit named `unitName` took `teacher`, which it then owns; otherwise
   // `teacher` is left as it was.
-  bool addTeacherToUnit(const std::string& unitName, std::unique_ptr<Teacher>& teacher);
-  // True when the first unit named `unitName` received a new course taught by `teacher`.
-  bool addCourseToUnit(const std::string& unitName, const std::string& courseName,
-                       const std::string& code, Teacher* teacher, int32_t year, int32_t semester);
+  bool addTeacherToUnit(std::string_view unitName, Owned<Teacher>& teacher);
+  // True when the first unit named as `course` says received it, taught by `teacher` and made
+  // in `arena`.
+  bool addCourseToUnit(const Addition& course, Teacher* teacher, Arena& arena);
 
   OwnedList<Institute> institutes;
   OwnedList<Department> departments;
-  std::string name;
+  Name name;
 
  private:
   // True at the first unit, departments before institutes, for which `found(unit)` is true.

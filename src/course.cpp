@@ -1,31 +1,31 @@
 #include "course.h"
 
 #include <iomanip>
-#include <utility>
 
+#include "arena.h"
 #include "data_reader.h"
 #include "department.h"
 #include "institute.h"
 #include "teacher.h"
 #include "teacher_registry.h"
 
-Course::Course(DataReader& in, Department* department, Institute* institute)
+Course::Course(DataReader& in, Arena& arena, Department* department, Institute* institute)
     : department(department), institute(institute) {
-  name = in.readText("a course name");
-  code = in.readText("a course code");
+  name = arena.keep(in.readText("a course name"));
+  code = arena.keep(in.readText("a course code"));
   year = in.readNumber("a year");
   semester = in.readNumber("a semester");
-  teacherName = in.readText("the name of a course's teacher");
+  teacherName = arena.keep(in.readText("the name of a course's teacher"));
 }
 
-Course::Course(std::string name, std::string code, Teacher* teacher, int32_t year, int32_t semester,
+Course::Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t semester,
                Department* department, Institute* institute)
     : teacher(teacher),
       teacherName(teacher->name),
       semester(semester),
       year(year),
-      code(std::move(code)),
-      name(std::move(name)),
+      code(code),
+      name(name),
       department(department),
       institute(institute) {}
 
@@ -42,14 +42,14 @@ void Course::write(std::ostream& out) const {
   out << name << '\n' << code << '\n' << year << '\n' << semester << '\n' << teacherName << '\n';
 }
 
-bool Course::queryCourseByName(const std::string& name, std::ostream& out) const {
+bool Course::queryCourseByName(std::string_view name, std::ostream& out) const {
   if (this->name != name) return false;
   out << '\n';
   printDetails(out);
   return true;
 }
 
-bool Course::queryCourseByCode(const std::string& code, std::ostream& out) const {
+bool Course::queryCourseByCode(std::string_view code, std::ostream& out) const {
   if (this->code != code) return false;
   out << '\n';
   printDetails(out);

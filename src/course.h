@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <ostream>
-#include <string>
+#include <string_view>
 
+#include "name.h"
+
+class Arena;
 class DataReader;
 class Department;
 class Institute;
@@ -15,11 +18,12 @@ class TeacherRegistry;
 
 class Course {
  public:
-  // Reads the course's five lines of the data file. Exactly one of `department` and
-  // `institute`, the unit that owns the course, is set. The teacher is linked later.
-  Course(DataReader& in, Department* department, Institute* institute);
+  // Reads the course's five lines of the data file, its names kept in `arena`. Exactly one of
+  // `department` and `institute`, the unit that owns the course, is set. The teacher is linked
+  // later.
+  Course(DataReader& in, Arena& arena, Department* department, Institute* institute);
   // A new course taught by `teacher`, whose name it keeps as the teacher's name.
-  Course(std::string name, std::string code, Teacher* teacher, int32_t year, int32_t semester,
+  Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t semester,
          Department* department, Institute* institute);
   Course(const Course&) = delete;
   Course& operator=(const Course&) = delete;
@@ -34,8 +38,8 @@ class Course {
 
   // True when the course's name (or code) is exactly the key; it has then printed an empty
   // line and its details.
-  bool queryCourseByName(const std::string& name, std::ostream& out) const;
-  bool queryCourseByCode(const std::string& code, std::ostream& out) const;
+  bool queryCourseByName(std::string_view name, std::ostream& out) const;
+  bool queryCourseByCode(std::string_view code, std::ostream& out) const;
 
   // The five labelled lines of a course lookup.
   void printDetails(std::ostream& out) const;
@@ -45,11 +49,11 @@ class Course {
   void printRowWithUnit(std::ostream& out) const;
 
   Teacher* teacher = nullptr;
-  std::string teacherName;
+  Name teacherName;
   int32_t semester = 0;
   int32_t year = 0;
-  std::string code;
-  std::string name;
+  Name code;
+  Name name;
   Department* department;
   Institute* institute;
 };

@@ -79,11 +79,11 @@ size_t DataReader::findLineEnd() {
   }
 }
 
-std::string DataReader::readText(const char* what) {
-  if (!ok()) return std::string();
+std::string_view DataReader::readText(const char* what) {
+  if (!ok()) return std::string_view();
   if (pos_ == end_ && !refill()) {
     fail(what, true);
-    return std::string();
+    return std::string_view();
   }
   const size_t lineEnd = findLineEnd();
   const char* begin = buffer_.data() + pos_;
@@ -93,7 +93,7 @@ std::string DataReader::readText(const char* what) {
   // CRs before the line end belong to it: a field can never end in one, or its next save
   // would not read back the same.
   while (length > 0 && begin[length - 1] == '\r') --length;
-  return std::string(begin, length);
+  return std::string_view(begin, length);
 }
 
 int32_t DataReader::readNumber(const char* what) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fingerprint.h"
@@ -31,7 +32,8 @@ class DataReader {
 
   // The next line, without its line end (LF, and any CRs right before it). A last line without a
   // line end is a whole line. `what` names the field for the failure report ("a course code").
-  std::string readText(const char* what);
+  // The view is into the reader's buffer: it holds until the next read.
+  std::string_view readText(const char* what);
 
   // The number that stands next, after white space and blank lines; the rest of its line is
   // skipped. `what` names the field for the failure report ("the number of courses").

@@ -6,8 +6,8 @@
 
 const char Department::kLabel[] = "      學系名稱: ";
 
-Department::Department(DataReader& in, TeacherRegistry& registry) {
-  unit_steps::read(*this, in, registry, "a department name");
+Department::Department(DataReader& in, Arena& arena, TeacherRegistry& registry) {
+  unit_steps::read(*this, in, arena, registry, "a department name");
 }
 
 Department::~Department() {
@@ -21,39 +21,37 @@ void Department::linkTeachers(const TeacherRegistry& registry) {
   unit_steps::linkTeachers(*this, registry);
 }
 
-bool Department::queryTeacher(const std::string& name, std::ostream& out) const {
+bool Department::queryTeacher(std::string_view name, std::ostream& out) const {
   return unit_steps::queryTeacher(*this, name, out);
 }
 
-bool Department::queryCourseByName(const std::string& name, std::ostream& out) const {
+bool Department::queryCourseByName(std::string_view name, std::ostream& out) const {
   return unit_steps::queryCourse(*this, name, out, &Course::queryCourseByName);
 }
 
-bool Department::queryCourseByCode(const std::string& code, std::ostream& out) const {
+bool Department::queryCourseByCode(std::string_view code, std::ostream& out) const {
   return unit_steps::queryCourse(*this, code, out, &Course::queryCourseByCode);
 }
 
-bool Department::queryTeacherCourses(const std::string& name, std::ostream& out) const {
+bool Department::queryTeacherCourses(std::string_view name, std::ostream& out) const {
   return unit_steps::queryTeacherCourses(*this, name, out);
 }
 
-bool Department::queryUnitCourses(const std::string& name, std::ostream& out) const {
+bool Department::queryUnitCourses(std::string_view name, std::ostream& out) const {
   return unit_steps::queryUnitCourses(*this, name, out);
 }
 
-bool Department::queryUnitTeachers(const std::string& name, std::ostream& out) const {
+bool Department::queryUnitTeachers(std::string_view name, std::ostream& out) const {
   return unit_steps::queryUnitTeachers(*this, name, out);
 }
 
 void Department::printNameTail(std::ostream& out) const { unit_steps::printNameTail(*this, out); }
 
-bool Department::appendTeacher(std::unique_ptr<Teacher> teacher) {
+bool Department::appendTeacher(Owned<Teacher> teacher) {
   teachers.push_back(std::move(teacher));
   return true;
 }
 
-bool Department::appendNewCourse(std::string name, std::string code, Teacher* teacher, int32_t year,
-                                 int32_t semester) {
-  return unit_steps::appendNewCourse(*this, std::move(name), std::move(code), teacher, year,
-                                     semester);
+bool Department::appendNewCourse(const Addition& course, Teacher* teacher, Arena& arena) {
+  return unit_steps::appendNewCourse(*this, course, teacher, arena);
 }

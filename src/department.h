@@ -4,13 +4,14 @@
 #ifndef COURSES_DEPARTMENT_H_
 #define COURSES_DEPARTMENT_H_
 
-#include <cstdint>
-#include <memory>
 #include <ostream>
-#include <string>
+#include <string_view>
 
+#include "name.h"
 #include "owned_list.h"
 
+struct Addition;
+class Arena;
 class Course;
 class DataReader;
 class Teacher;
@@ -21,8 +22,9 @@ class Department {
   // The label printed before the unit's name in lookups.
   static const char kLabel[];
 
-  // Reads the unit's block of the data file; each teacher read is also entered in `registry`.
-  Department(DataReader& in, TeacherRegistry& registry);
+  // Reads the unit's block of the data file into records made in `arena`; each teacher read is
+  // also entered in `registry`.
+  Department(DataReader& in, Arena& arena, TeacherRegistry& registry);
   Department(const Department&) = delete;
   Department& operator=(const Department&) = delete;
   virtual ~Department();
@@ -31,29 +33,28 @@ class Department {
   void linkTeachers(const TeacherRegistry& registry);
 
   // True when the unit's name is exactly `name`, byte for byte.
-  bool hasName(const std::string& name) const { return this->name == name; }
+  bool hasName(std::string_view name) const { return this->name == name; }
 
   // Each lookup returns true when this unit found the key; it has then printed its part.
-  bool queryTeacher(const std::string& name, std::ostream& out) const;
-  bool queryCourseByName(const std::string& name, std::ostream& out) const;
-  bool queryCourseByCode(const std::string& code, std::ostream& out) const;
-  bool queryTeacherCourses(const std::string& name, std::ostream& out) const;
-  bool queryUnitCourses(const std::string& name, std::ostream& out) const;
-  bool queryUnitTeachers(const std::string& name, std::ostream& out) const;
+  bool queryTeacher(std::string_view name, std::ostream& out) const;
+  bool queryCourseByName(std::string_view name, std::ostream& out) const;
+  bool queryCourseByCode(std::string_view code, std::ostream& out) const;
+  bool queryTeacherCourses(std::string_view name, std::ostream& out) const;
+  bool queryUnitCourses(std::string_view name, std::ostream& out) const;
+  bool queryUnitTeachers(std::string_view name, std::ostream& out) const;
 
   // Six spaces, the unit's name and a line end: the end of a course row.
   void printNameTail(std::ostream& out) const;
 
   // Takes `teacher` as the unit's last teacher; always true.
-  bool appendTeacher(std::unique_ptr<Teacher> teacher);
-  // Creates a course of this unit taught by `teacher`, last in the unit's courses and in the
+  bool appendTeacher(Owned<Teacher> teacher);
+  // Makes `course`, taught by `teacher`, in `arena`, last in the unit's courses and in the
   // teacher's; always true.
-  bool appendNewCourse(std::string name, std::string code, Teacher* teacher, int32_t year,
-                       int32_t semester);
+  bool appendNewCourse(const Addition& course, Teacher* teacher, Arena& arena);
 
   OwnedList<Course> courses;
   OwnedList<Teacher> teachers;
-  std::string name;
+  Name name;
 };
 
 #endif  // COURSES_DEPARTMENT_H_

@@ -6,8 +6,8 @@
 
 const char Institute::kLabel[] = "      研究所名稱: ";
 
-Institute::Institute(DataReader& in, TeacherRegistry& registry) {
-  unit_steps::read(*this, in, registry, "an institute name");
+Institute::Institute(DataReader& in, Arena& arena, TeacherRegistry& registry) {
+  unit_steps::read(*this, in, arena, registry, "an institute name");
 }
 
 Institute::~Institute() {
@@ -21,39 +21,37 @@ void Institute::linkTeachers(const TeacherRegistry& registry) {
   unit_steps::linkTeachers(*this, registry);
 }
 
-bool Institute::queryTeacher(const std::string& name, std::ostream& out) const {
+bool Institute::queryTeacher(std::string_view name, std::ostream& out) const {
   return unit_steps::queryTeacher(*this, name, out);
 }
 
-bool Institute::queryCourseByName(const std::string& name, std::ostream& out) const {
+bool Institute::queryCourseByName(std::string_view name, std::ostream& out) const {
   return unit_steps::queryCourse(*this, name, out, &Course::queryCourseByName);
 }
 
-bool Institute::queryCourseByCode(const std::string& code, std::ostream& out) const {
+bool Institute::queryCourseByCode(std::string_view code, std::ostream& out) const {
   return unit_steps::queryCourse(*this, code, out, &Course::queryCourseByCode);
 }
 
-bool Institute::queryTeacherCourses(const std::string& name, std::ostream& out) const {
+bool Institute::queryTeacherCourses(std::string_view name, std::ostream& out) const {
   return unit_steps::queryTeacherCourses(*this, name, out);
 }
 
-bool Institute::queryUnitCourses(const std::string& name, std::ostream& out) const {
+bool Institute::queryUnitCourses(std::string_view name, std::ostream& out) const {
   return unit_steps::queryUnitCourses(*this, name, out);
 }
 
-bool Institute::queryUnitTeachers(const std::string& name, std::ostream& out) const {
+bool Institute::queryUnitTeachers(std::string_view name, std::ostream& out) const {
   return unit_steps::queryUnitTeachers(*this, name, out);
 }
 
 void Institute::printNameTail(std::ostream& out) const { unit_steps::printNameTail(*this, out); }
 
-bool Institute::appendTeacher(std::unique_ptr<Teacher> teacher) {
+bool Institute::appendTeacher(Owned<Teacher> teacher) {
   teachers.push_back(std::move(teacher));
   return true;
 }
 
-bool Institute::appendNewCourse(std::string name, std::string code, Teacher* teacher, int32_t year,
-                                int32_t semester) {
-  return unit_steps::appendNewCourse(*this, std::move(name), std::move(code), teacher, year,
-                                     semester);
+bool Institute::appendNewCourse(const Addition& course, Teacher* teacher, Arena& arena) {
+  return unit_steps::appendNewCourse(*this, course, teacher, arena);
 }

@@ -187,8 +187,9 @@ void printCheck(const School& school, std::ostream& out) {
                 for (const auto& course : unit.courses) {
                   if (course->teacher != nullptr) continue;
                   ++unlistedCount;
-                  unlisted += "  " + unit.name + ": " + course->name + " (" + course->code +
-                              "), taught by " + course->teacherName + "\n";
+                  unlisted.append("  ").append(unit.name).append(": ").append(course->name);
+                  unlisted.append(" (").append(course->code).append("), taught by ");
+                  unlisted.append(course->teacherName).append("\n");
                 }
               });
   out << kDataFileName << ": " << counted(school.colleges.size(), "college") << ", "

@@ -104,10 +104,10 @@ std::unique_ptr<School> School::read(std::istream& in, std::string& failure) {
 }
 
 School::School(DataReader& in) {
-  name = in.readText("the school name");
+  name = arena_.keep(in.readText("the school name"));
   const int32_t collegeCount = in.readNumber("the number of colleges");
   for (int32_t i = 0; i < collegeCount && in.ok(); ++i) {
-    colleges.push_back(std::make_unique<College>(in, teacherRegistry));
+    colleges.push_back(arena_.make<College>(in, arena_, teacherRegistry));
   }
   // Linking waits for the whole file: a course may name a teacher listed further on.
   for (const auto& college : colleges) college->linkTeachers(teacherRegistry);
@@ -210,33 +210,33 @@ bool School::anyCollege(Found found) const {
   return false;
 }
 
-void School::queryTeacher(const std::string& name, std::ostream& out) const {
+void School::queryTeacher(std::string_view name, std::ostream& out) const {
   if (!anyCollege([&](const College& c) { return c.queryTeacher(name, out); })) out << kNoTeacher;
 }
 
-void School::queryCourseByName(const std::string& name, std::ostream& out) const {
+void School::queryCourseByName(std::string_view name, std::ostream& out) const {
   if (!anyCollege([&](const College& c) { return c.queryCourseByName(name, out); })) {
     out << kNoCourse;
   }
 }
 
-void School::queryCourseByCode(const std::string& code, std::ostream& out) const {
+void School::queryCourseByCode(std::string_view code, std::ostream& out) const {
   if (!anyCollege([&](const College& c) { return c.queryCourseByCode(code, out); })) {
     out << kNoCourse;
   }
 }
 
-void School::queryTeacherCourses(const std::string& name, std::ostream& out) const {
+void School::queryTeacherCourses(std::string_view name, std::ostream& out) const {
   if (!anyCollege([&](const College& c) { return c.queryTeacherCourses(name, out); })) {
     out << kNoTeacher;
   }
 }
 
-void School::queryUnitCourses(const std::string& name, std::ostream& out) const {
+void School::queryUnitCourses(std::string_view name, std::ostream& out) const {
   if (!anyCollege([&](const College& c) { return c.queryUnitCourses(name, out); })) out << kNoUnit;
 }
 
-void School::queryUnitTeachers(const std::string& name, std::ostream& out) const {
+void School::queryUnitTeachers(std::string_view name, std::ostream& out) const {
   if (!anyCollege([&](const College& c) { return c.queryUnitTeachers(name, out); })) out << kNoUnit;
 }
 
@@ -290,7 +290,7 @@ Addition::Outcome School::take(const Addition& addition) {
 Addition::Outcome School::takeTeacher(const Addition& addition) {
   // A known name is refused before the unit is looked for.
   if (teacherRegistry.findFirst(addition.name) != nullptr) return Addition::Outcome::kKnownTeacher;
-  auto teacher = std::make_unique<Teacher>(addition.name);
+  Owned<Teacher> teacher = arena_.make<Teacher>(arena_.keep(addition.name));
   Teacher* added = teacher.get();
   const auto took = [&](College& college) {
     return college.addTeacherToUnit(addition.unitName, teacher);
@@ -304,8 +304,7 @@ Addition::Outcome School::takeCourse(const Addition& addition) {
   Teacher* teacher = teacherRegistry.findFirst(addition.teacherName);
   if (teacher == nullptr) return Addition::Outcome::kUnknownTeacher;
   const auto received = [&](College& college) {
-    return college.addCourseToUnit(addition.unitName, addition.name, addition.code, teacher,
-                                   addition.year, addition.semester);
+    return college.addCourseToUnit(addition, teacher, arena_);
   };
   return anyCollege(received) ? Addition::Outcome::kAdded : Addition::Outcome::kNoUnit;
 }

@@ -1,6 +1,7 @@
 // School is the whole university: the root of the records, owned by the program entry. It owns
 // the colleges, and through them every unit, teacher and course; its teacher registry borrows
-// every teacher. It also runs the menu dialogue, one choice at a time.
+// every teacher. Every record and every name lives in the school's arena. It also runs the menu
+// dialogue, one choice at a time.
 #ifndef COURSES_SCHOOL_H_
 #define COURSES_SCHOOL_H_
 
@@ -8,10 +9,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "addition.h"
+#include "arena.h"
 #include "fingerprint.h"
+#include "name.h"
 #include "owned_list.h"
 #include "teacher_registry.h"
 
@@ -43,12 +47,12 @@ class School {
   bool menu(Console& console);
 
   // The lookups of the menu: each prints what it finds, or a not-found message.
-  void queryTeacher(const std::string& name, std::ostream& out) const;
-  void queryCourseByName(const std::string& name, std::ostream& out) const;
-  void queryCourseByCode(const std::string& code, std::ostream& out) const;
-  void queryTeacherCourses(const std::string& name, std::ostream& out) const;
-  void queryUnitCourses(const std::string& name, std::ostream& out) const;
-  void queryUnitTeachers(const std::string& name, std::ostream& out) const;
+  void queryTeacher(std::string_view name, std::ostream& out) const;
+  void queryCourseByName(std::string_view name, std::ostream& out) const;
+  void queryCourseByCode(std::string_view code, std::ostream& out) const;
+  void queryTeacherCourses(std::string_view name, std::ostream& out) const;
+  void queryUnitCourses(std::string_view name, std::ostream& out) const;
+  void queryUnitTeachers(std::string_view name, std::ostream& out) const;
 
   // The additions of the menu: each asks its own questions and reports what it refused.
   void addCourse(Console& console);
@@ -60,11 +64,11 @@ class School {
   Addition::Outcome take(const Addition& addition);
 
   OwnedList<College> colleges;
-  std::string name;
+  Name name;
   TeacherRegistry teacherRegistry;
 
  private:
-  using Query = void (School::*)(const std::string&, std::ostream&) const;
+  using Query = void (School::*)(std::string_view, std::ostream&) const;
 
   // Asks `prompt`, then runs `query` with the answer, or refuses an empty one.
   void lookUp(Console& console, const char* prompt, Query query) const;
@@ -81,6 +85,9 @@ class School {
   template <class Found>
   bool anyCollege(Found found) const;
 
+  // Where every record and name of the school lives. The destructor has destroyed every record
+  // before the arena goes.
+  Arena arena_;
   Fingerprint loaded_;               // the data file as it was read
   std::vector<Addition> additions_;  // what this run added, in the order made
 };

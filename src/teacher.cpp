@@ -1,14 +1,14 @@
 #include "teacher.h"
 
 #include <iomanip>
-#include <utility>
 
+#include "arena.h"
 #include "course.h"
 #include "data_reader.h"
 
-Teacher::Teacher(DataReader& in) : name(in.readText("a teacher name")) {}
+Teacher::Teacher(DataReader& in, Arena& arena) : name(arena.keep(in.readText("a teacher name"))) {}
 
-Teacher::Teacher(std::string name) : name(std::move(name)) {}
+Teacher::Teacher(Name name) : name(name) {}
 
 Teacher::~Teacher() = default;
 
@@ -16,7 +16,7 @@ void Teacher::appendCourse(Course* course) { courses.push_back(course); }
 
 void Teacher::write(std::ostream& out) const { out << name << '\n'; }
 
-bool Teacher::queryTeacher(const std::string& name, std::ostream& out) const {
+bool Teacher::queryTeacher(std::string_view name, std::ostream& out) const {
   if (!hasName(name)) return false;
   printDetails(out);
   return true;

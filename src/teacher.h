@@ -4,24 +4,27 @@
 #define COURSES_TEACHER_H_
 
 #include <ostream>
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "name.h"
+
+class Arena;
 class Course;
 class DataReader;
 
 class Teacher {
  public:
-  // Reads the teacher's one line of the data file: its name.
-  explicit Teacher(DataReader& in);
+  // Reads the teacher's one line of the data file: its name, kept in `arena`.
+  Teacher(DataReader& in, Arena& arena);
   // A new teacher with no courses.
-  explicit Teacher(std::string name);
+  explicit Teacher(Name name);
   Teacher(const Teacher&) = delete;
   Teacher& operator=(const Teacher&) = delete;
   virtual ~Teacher();
 
   // True when the teacher's name is exactly `name`, byte for byte.
-  bool hasName(const std::string& name) const { return this->name == name; }
+  bool hasName(std::string_view name) const { return this->name == name; }
 
   // Appends `course` to the courses that this teacher teaches.
   void appendCourse(Course* course);
@@ -30,7 +33,7 @@ class Teacher {
   void write(std::ostream& out) const;
 
   // True when this is a teacher named `name`; it has then printed its details.
-  bool queryTeacher(const std::string& name, std::ostream& out) const;
+  bool queryTeacher(std::string_view name, std::ostream& out) const;
 
   // The teacher line of a lookup: label and name.
   void printDetails(std::ostream& out) const;
@@ -39,7 +42,7 @@ class Teacher {
   // The teacher's line in a unit's list of teachers.
   void printListEntry(std::ostream& out) const;
 
-  std::string name;
+  Name name;
   std::vector<Course*> courses;
 };
 

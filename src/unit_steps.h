@@ -5,11 +5,11 @@
 #define COURSES_UNIT_STEPS_H_
 
 #include <cstdint>
-#include <memory>
 #include <ostream>
-#include <string>
-#include <utility>
+#include <string_view>
 
+#include "addition.h"
+#include "arena.h"
 #include "course.h"
 #include "data_reader.h"
 #include "department.h"
@@ -26,19 +26,19 @@ inline Institute* owningInstitute(Department*) { return nullptr; }
 inline Institute* owningInstitute(Institute* unit) { return unit; }
 
 // Reads the unit's block: its name, its teachers (each also entered in `registry`) and its
-// courses. `what` names the unit's name line for the failure report.
+// courses, all made in `arena`. `what` names the unit's name line for the failure report.
 template <class Unit>
-void read(Unit& unit, DataReader& in, TeacherRegistry& registry, const char* what) {
-  unit.name = in.readText(what);
+void read(Unit& unit, DataReader& in, Arena& arena, TeacherRegistry& registry, const char* what) {
+  unit.name = arena.keep(in.readText(what));
   const int32_t teacherCount = in.readNumber("the number of teachers");
   for (int32_t i = 0; i < teacherCount && in.ok(); ++i) {
-    unit.teachers.push_back(std::make_unique<Teacher>(in));
+    unit.teachers.push_back(arena.make<Teacher>(in, arena));
     registry.append(unit.teachers.back().get());
   }
   const int32_t courseCount = in.readNumber("the number of courses");
   for (int32_t i = 0; i < courseCount && in.ok(); ++i) {
     unit.courses.push_back(
-        std::make_unique<Course>(in, owningDepartment(&unit), owningInstitute(&unit)));
+        arena.make<Course>(in, arena, owningDepartment(&unit), owningInstitute(&unit)));
   }
 }
 
@@ -62,7 +62,7 @@ void printLabelLine(const Unit& unit, std::ostream& out) {
 
 // The first teacher named `name` prints its details, then the unit its label line.
 template <class Unit>
-bool queryTeacher(const Unit& unit, const std::string& name, std::ostream& out) {
+bool queryTeacher(const Unit& unit, std::string_view name, std::ostream& out) {
   for (const auto& teacher : unit.teachers) {
     if (teacher->queryTeacher(name, out)) {
       printLabelLine(unit, out);
@@ -76,8 +76,8 @@ bool queryTeacher(const Unit& unit, const std::string& name, std::ostream& out) 
 // The first course for which `query` (by name or by code) finds the key prints itself, then
 // the unit its label line.
 template <class Unit>
-bool queryCourse(const Unit& unit, const std::string& key, std::ostream& out,
-                 bool (Course::*query)(const std::string&, std::ostream&) const) {
+bool queryCourse(const Unit& unit, std::string_view key, std::ostream& out,
+                 bool (Course::*query)(std::string_view, std::ostream&) const) {
   for (const auto& course : unit.courses) {
     if (((*course).*query)(key, out)) {
       printLabelLine(unit, out);
@@ -89,7 +89,7 @@ bool queryCourse(const Unit& unit, const std::string& key, std::ostream& out,
 }
 
 template <class Unit>
-bool queryTeacherCourses(const Unit& unit, const std::string& name, std::ostream& out) {
+bool queryTeacherCourses(const Unit& unit, std::string_view name, std::ostream& out) {
   for (const auto& teacher : unit.teachers) {
     if (teacher->hasName(name)) {
       teacher->printCourses(out);
@@ -100,7 +100,7 @@ bool queryTeacherCourses(const Unit& unit, const std::string& name, std::ostream
 }
 
 template <class Unit>
-bool queryUnitCourses(const Unit& unit, const std::string& name, std::ostream& out) {
+bool queryUnitCourses(const Unit& unit, std::string_view name, std::ostream& out) {
   if (!unit.hasName(name)) return false;
   out << '\n';
   printLabelLine(unit, out);
@@ -113,7 +113,7 @@ bool queryUnitCourses(const Unit& unit, const std::string& name, std::ostream& o
 }
 
 template <class Unit>
-bool queryUnitTeachers(const Unit& unit, const std::string& name, std::ostream& out) {
+bool queryUnitTeachers(const Unit& unit, std::string_view name, std::ostream& out) {
   if (!unit.hasName(name)) return false;
   out << '\n';
   printLabelLine(unit, out);
@@ -128,11 +128,10 @@ void printNameTail(const Unit& unit, std::ostream& out) {
 }
 
 template <class Unit>
-bool appendNewCourse(Unit& unit, std::string name, std::string code, Teacher* teacher, int32_t year,
-                     int32_t semester) {
-  unit.courses.push_back(std::make_unique<Course>(std::move(name), std::move(code), teacher, year,
-                                                  semester, owningDepartment(&unit),
-                                                  owningInstitute(&unit)));
+bool appendNewCourse(Unit& unit, const Addition& course, Teacher* teacher, Arena& arena) {
+  unit.courses.push_back(arena.make<Course>(arena.keep(course.name), arena.keep(course.code),
+                                            teacher, course.year, course.semester,
+                                            owningDepartment(&unit), owningInstitute(&unit)));
   teacher->appendCourse(unit.courses.back().get());
   return true;
 }

@@ -20,7 +20,8 @@ const char kNorthHill[] =
 
 std::vector<std::string> namesOf(const std::vector<Course*>& courses) {
   std::vector<std::string> names;
-  for (const Course* course : courses) names.push_back(course->name + " " + course->code);
+  for (const Course* course : courses)
+    names.push_back(std::string(course->name) + " " + std::string(course->code));
   return names;
 }
 
@@ -191,7 +192,9 @@ TEST(Linking, RegistryFollowsFileOrder) {
   auto school = load(kCampus);
   ASSERT_NE(school, nullptr);
   std::vector<std::string> names;
-  for (const Teacher* teacher : school->teacherRegistry.teachers()) names.push_back(teacher->name);
+  for (const Teacher* teacher : school->teacherRegistry.teachers()) {
+    names.emplace_back(teacher->name);
+  }
   EXPECT_EQ(names,
             (std::vector<std::string>{"王大明", "李小華", "陳建國", "陳建國", "黃淑芬", "李小華",
                                       "王大明", "周雅婷", "TenLetters", "TwelveLetter", "林美玲"}));

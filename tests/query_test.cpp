@@ -8,7 +8,7 @@
 
 namespace {
 
-using Query = void (School::*)(const std::string&, std::ostream&) const;
+using Query = void (School::*)(std::string_view, std::ostream&) const;
 
 struct Lookup {
   const char* name;
