@@ -8,24 +8,27 @@
 #ifndef COURSES_ARENA_H_
 #define COURSES_ARENA_H_
 
-#include <memory_resource>
+#include <cstddef>
+#include <cstdint>
 #include <new>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "name.h"
 #include "owned_list.h"
 
 class Arena {
  public:
-  Arena();
+  Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
+  ~Arena();
 
   // A new `Record`, built from `args`.
   template <class Record, class... Args>
   Owned<Record> make(Args&&... args) {
-    void* place = records_.allocate(sizeof(Record), alignof(Record));
+    void* place = records_.take(sizeof(Record), alignof(Record), blocks_);
     return Owned<Record>(new (place) Record(std::forward<Args>(args)...));
   }
 
@@ -33,9 +36,35 @@ class Arena {
   Name keep(std::string_view bytes);
 
  private:
+  struct Block {
+    char* start;
+    size_t size;
+  };
+
+  // Space handed out in order from the last block of a run, a new block when it is full.
+  class Run {
+   public:
+    void* take(size_t bytes, size_t alignment, std::vector<Block>& blocks) {
+      const uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(alignment - 1);
+      if (next_ == nullptr || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
+        return takeFromNewBlock(bytes, alignment, blocks);
+      }
+      next_ = reinterpret_cast<char*>(at + bytes);
+      return reinterpret_cast<void*>(at);
+    }
+
+   private:
+    void* takeFromNewBlock(size_t bytes, size_t alignment, std::vector<Block>& blocks);
+
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    size_t nextSize_ = 0;
+  };
+
+  std::vector<Block> blocks_;  // every block of both runs, to be given back
+  Run records_;
   // Names apart from records, so that the records' alignment wastes no space between names.
-  std::pmr::monotonic_buffer_resource records_;
-  std::pmr::monotonic_buffer_resource names_;
+  Run names_;
 };
 
 #endif  // COURSES_ARENA_H_

@@ -2,6 +2,7 @@
 
 #include "addition.h"
 #include "arena.h"
+#include "course.h"
 #include "data_reader.h"
 #include "department.h"
 #include "institute.h"
@@ -31,9 +32,13 @@ void College::write(std::ostream& out) const {
   for (const auto& institute : institutes) institute->write(out);
 }
 
-void College::linkTeachers(const TeacherRegistry& registry) {
-  for (const auto& department : departments) department->linkTeachers(registry);
-  for (const auto& institute : institutes) institute->linkTeachers(registry);
+void College::forEachCourse(const std::function<void(Course&)>& visit) const {
+  for (const auto& department : departments) {
+    for (const auto& course : department->courses) visit(*course);
+  }
+  for (const auto& institute : institutes) {
+    for (const auto& course : institute->courses) visit(*course);
+  }
 }
 
 template <class Found>

@@ -4,6 +4,7 @@
 #ifndef COURSES_COLLEGE_H_
 #define COURSES_COLLEGE_H_
 
+#include <functional>
 #include <ostream>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 
 struct Addition;
 class Arena;
+class Course;
 class DataReader;
 class Department;
 class Institute;
@@ -28,7 +30,9 @@ class College {
   virtual ~College();
 
   void write(std::ostream& out) const;
-  void linkTeachers(const TeacherRegistry& registry);
+  // Calls `visit` with every course of the college, the departments' before the institutes',
+  // each unit's in stored order.
+  void forEachCourse(const std::function<void(Course&)>& visit) const;
 
   // Each lookup returns true when a unit of this college found the key; that unit has then
   // printed its part. All but queryTeacherCourses stop at the first unit that finds it;

@@ -31,11 +31,12 @@ Course::Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t sem
 
 Course::~Course() = default;
 
-void Course::linkTeacher(const TeacherRegistry& registry) {
-  Teacher* first = registry.findFirst(teacherName);
-  if (first == nullptr) return;
-  first->appendCourse(this);
-  teacher = first;
+void Course::findTeacher(TeacherRegistry& registry) {
+  teacher = registry.findFirstCounting(teacherName);
+}
+
+void Course::joinTeacher() {
+  if (teacher != nullptr) teacher->appendCourse(this);
 }
 
 void Course::write(std::ostream& out) const {

@@ -29,9 +29,11 @@ class Course {
   Course& operator=(const Course&) = delete;
   virtual ~Course();
 
-  // Links the course to the first teacher of its teacher's name, and that teacher to it. A
-  // course whose teacher is unknown stays unlinked.
-  void linkTeacher(const TeacherRegistry& registry);
+  // Linking, in two steps over all courses in order. findTeacher() links the course to the
+  // first teacher of its teacher's name, for whom the registry counts it; joinTeacher() then
+  // enters it in that teacher's list. A course whose teacher is unknown stays unlinked.
+  void findTeacher(TeacherRegistry& registry);
+  void joinTeacher();
 
   // Writes the course's five lines of the data file.
   void write(std::ostream& out) const;

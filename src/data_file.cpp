@@ -3,33 +3,21 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
-#include <streambuf>
 #include <system_error>
+#include <vector>
 
 #include "school.h"
 
 namespace {
 
-constexpr size_t kChunk = 1 << 20;
+constexpr size_t kChunk = 256 << 10;
 
-// Reads a string's bytes as a stream, without a copy of them.
-class BytesBuffer : public std::streambuf {
- public:
-  explicit BytesBuffer(std::string& bytes) {
-    setg(bytes.data(), bytes.data(), bytes.data() + bytes.size());
-  }
-};
-
-// All of the file's bytes; false when it cannot be read.
-bool readWhole(const std::string& path, std::string& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return false;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (!error) bytes.reserve(static_cast<size_t>(size));
-  std::string chunk(kChunk, '\0');
+// Takes the fingerprint of the rest of `in`, a piece at a time, so the file is never held whole
+// beside the school that is being saved. False when it cannot be read.
+bool fingerprintOf(std::istream& in, Fingerprint& found) {
+  std::vector<char> chunk(kChunk);
   while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0) {
-    bytes.append(chunk.data(), static_cast<size_t>(in.gcount()));
+    found.add(chunk.data(), static_cast<size_t>(in.gcount()));
   }
   return !in.bad();
 }
@@ -40,20 +28,26 @@ DataFileNow lookAtDataFile(const std::string& path, const Fingerprint& loaded) {
   DataFileNow now;
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return now;  // kGone
-  std::string bytes;
-  if (!readWhole(path, bytes)) {
+  std::ifstream in(path, std::ios::binary);
+  Fingerprint found;
+  if (!in.is_open() || !fingerprintOf(in, found)) {
     now.state = DataFileNow::State::kUnreadable;
     return now;
   }
-  Fingerprint found;
-  found.add(bytes.data(), bytes.size());
   if (found == loaded) {
     now.state = DataFileNow::State::kAsLoaded;
     return now;
   }
-  BytesBuffer buffer(bytes);
-  std::istream in(&buffer);
+  // Changed: read again, from the start, into a school. This is rare, and the file need not
+  // be held meanwhile.
+  in.clear();
+  in.seekg(0);
   now.school = School::read(in, now.failure);
+  if (in.bad()) {
+    now.state = DataFileNow::State::kUnreadable;
+    now.school.reset();
+    return now;
+  }
   now.state = now.school != nullptr ? DataFileNow::State::kChanged : DataFileNow::State::kMalformed;
   return now;
 }

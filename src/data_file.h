@@ -24,7 +24,8 @@ struct DataFileNow {
   std::string failure;
 };
 
-// Reads the file at `path` once and tells how it stands against `loaded`.
+// Reads the file at `path` and tells how it stands against `loaded`. Only a changed file is
+// read into a school, in a second pass over it.
 DataFileNow lookAtDataFile(const std::string& path, const Fingerprint& loaded);
 
 #endif  // COURSES_DATA_FILE_H_

@@ -17,10 +17,6 @@ Department::~Department() {
 
 void Department::write(std::ostream& out) const { unit_steps::write(*this, out); }
 
-void Department::linkTeachers(const TeacherRegistry& registry) {
-  unit_steps::linkTeachers(*this, registry);
-}
-
 bool Department::queryTeacher(std::string_view name, std::ostream& out) const {
   return unit_steps::queryTeacher(*this, name, out);
 }

@@ -30,7 +30,6 @@ class Department {
   virtual ~Department();
 
   void write(std::ostream& out) const;
-  void linkTeachers(const TeacherRegistry& registry);
 
   // True when the unit's name is exactly `name`, byte for byte.
   bool hasName(std::string_view name) const { return this->name == name; }

@@ -17,10 +17,6 @@ Institute::~Institute() {
 
 void Institute::write(std::ostream& out) const { unit_steps::write(*this, out); }
 
-void Institute::linkTeachers(const TeacherRegistry& registry) {
-  unit_steps::linkTeachers(*this, registry);
-}
-
 bool Institute::queryTeacher(std::string_view name, std::ostream& out) const {
   return unit_steps::queryTeacher(*this, name, out);
 }

@@ -4,6 +4,7 @@
 
 #include "college.h"
 #include "console.h"
+#include "course.h"
 #include "data_file.h"
 #include "data_reader.h"
 #include "file_replacer.h"
@@ -109,8 +110,15 @@ School::School(DataReader& in) {
   for (int32_t i = 0; i < collegeCount && in.ok(); ++i) {
     colleges.push_back(arena_.make<College>(in, arena_, teacherRegistry));
   }
-  // Linking waits for the whole file: a course may name a teacher listed further on.
-  for (const auto& college : colleges) college->linkTeachers(teacherRegistry);
+  // Linking waits for the whole file: a course may name a teacher listed further on. Once all
+  // are counted, every teacher's list of courses is made at its size.
+  for (const auto& college : colleges) {
+    college->forEachCourse([&](Course& course) { course.findTeacher(teacherRegistry); });
+  }
+  teacherRegistry.reserveCounted();
+  for (const auto& college : colleges) {
+    college->forEachCourse([](Course& course) { course.joinTeacher(); });
+  }
 }
 
 School::~School() { destroyInOrder(colleges); }

@@ -9,22 +9,41 @@ void TeacherRegistry::append(Teacher* teacher) {
   if (2 * (names_ + 1) > firstByName_.size()) grow();
   const size_t hash = std::hash<std::string_view>()(teacher->name);
   Slot& slot = firstByName_[slotOf(teacher->name, hash)];
-  if (slot.teacher != nullptr) return;  // a namesake came first
-  slot = {hash, teacher};
+  if (slot.position != kFree) return;  // a namesake came first
+  slot = {hash, copies_.keep(teacher->name), teachers_.size() - 1};
   ++names_;
 }
 
 Teacher* TeacherRegistry::findFirst(std::string_view name) const {
   if (firstByName_.empty()) return nullptr;
-  return firstByName_[slotOf(name, std::hash<std::string_view>()(name))].teacher;
+  const Slot& slot = firstByName_[slotOf(name, std::hash<std::string_view>()(name))];
+  return slot.position != kFree ? teachers_[slot.position] : nullptr;
+}
+
+Teacher* TeacherRegistry::findFirstCounting(std::string_view name) {
+  if (firstByName_.empty()) return nullptr;
+  const Slot& slot = firstByName_[slotOf(name, std::hash<std::string_view>()(name))];
+  if (slot.position == kFree) return nullptr;
+  if (counted_.size() != teachers_.size()) counted_.resize(teachers_.size());
+  ++counted_[slot.position];
+  return teachers_[slot.position];
+}
+
+void TeacherRegistry::reserveCounted() {
+  for (size_t i = 0; i < counted_.size(); ++i) {
+    if (counted_[i] == 0) continue;
+    std::vector<Course*>& courses = teachers_[i]->courses;
+    courses.reserve(courses.size() + counted_[i]);
+  }
+  std::vector<uint32_t>().swap(counted_);
 }
 
 size_t TeacherRegistry::slotOf(std::string_view name, size_t hash) const {
   const size_t mask = firstByName_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = firstByName_[i];
-    if (slot.teacher == nullptr) return i;
-    if (slot.hash == hash && slot.teacher->name == name) return i;
+    if (slot.position == kFree) return i;
+    if (slot.hash == hash && slot.name == name) return i;
   }
 }
 
@@ -32,6 +51,6 @@ void TeacherRegistry::grow() {
   std::vector<Slot> old = std::move(firstByName_);
   firstByName_.assign(old.empty() ? 64 : 2 * old.size(), Slot());
   for (const Slot& slot : old) {
-    if (slot.teacher != nullptr) firstByName_[slotOf(slot.teacher->name, slot.hash)] = slot;
+    if (slot.position != kFree) firstByName_[slotOf(slot.name, slot.hash)] = slot;
   }
 }

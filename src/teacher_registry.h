@@ -7,8 +7,12 @@
 #define COURSES_TEACHER_REGISTRY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "arena.h"
+#include "name.h"
 
 class Teacher;
 
@@ -23,15 +27,23 @@ class TeacherRegistry {
 
   // The first teacher in the list whose name is exactly `name`, or null.
   Teacher* findFirst(std::string_view name) const;
+  // The same, for a course that will be entered in that teacher's list: the registry counts
+  // it, so that reserveCounted() can make every teacher's list at its size at once.
+  Teacher* findFirstCounting(std::string_view name);
+  void reserveCounted();
 
   const std::vector<Teacher*>& teachers() const { return teachers_; }
 
  private:
-  // One slot of the index: a name's hash and its first teacher, or null when free.
+  // One slot of the index: a name, its hash and its first teacher, or null when free. The name
+  // is a copy of the teacher's, kept in the registry's own arena: the copies of all names lie
+  // side by side there, so a probe need not reach the teacher's record or its scattered name.
   struct Slot {
     size_t hash = 0;
-    Teacher* teacher = nullptr;
+    Name name;
+    size_t position = kFree;  // of the teacher in teachers_
   };
+  static constexpr size_t kFree = ~size_t{0};
 
   // The slot that holds `name`, or the free slot where it would go.
   size_t slotOf(std::string_view name, size_t hash) const;
@@ -42,6 +54,8 @@ class TeacherRegistry {
   // full. A flat table keeps linking a million courses to their teachers cache-friendly.
   std::vector<Slot> firstByName_;
   size_t names_ = 0;
+  Arena copies_;
+  std::vector<uint32_t> counted_;  // courses counted for each position in teachers_
 };
 
 #endif  // COURSES_TEACHER_REGISTRY_H_

@@ -51,11 +51,6 @@ void write(const Unit& unit, std::ostream& out) {
 }
 
 template <class Unit>
-void linkTeachers(Unit& unit, const TeacherRegistry& registry) {
-  for (const auto& course : unit.courses) course->linkTeacher(registry);
-}
-
-template <class Unit>
 void printLabelLine(const Unit& unit, std::ostream& out) {
   out << Unit::kLabel << unit.name << '\n';
 }
