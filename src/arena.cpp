@@ -9,16 +9,17 @@
 
 namespace {
 
+#ifdef MADV_HUGEPAGE
+// Blocks of this size or more come straight from the system in large pages: touching memory a
+// small page at a time costs more than reading the file does.
+constexpr size_t kLargePage = 2 << 20;
+constexpr size_t kFirstBlock = kLargePage;
+#else
+constexpr size_t kFirstBlock = 64 << 10;
+#endif
 // Blocks grow from the first size to the last as the school does. Pages of a block that are
 // not yet handed out are never touched, so a small school does not pay for its block.
-constexpr size_t kFirstBlock = 64 << 10;
 constexpr size_t kLastBlock = 32 << 20;
-
-#ifdef MADV_HUGEPAGE
-// Blocks of this size or more come straight from the system in large pages: touching a
-// hundred megabytes a small page at a time costs more than reading the file does.
-constexpr size_t kLargePage = 2 << 20;
-#endif
 
 // A block of at least `size` bytes, aligned for any record; `size` becomes its actual size.
 char* newBlock(size_t& size) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr size_t kChunk = 256 << 10;
+constexpr size_t kChunk = 64 << 10;
 
 // Takes the fingerprint of the rest of `in`, a piece at a time, so the file is never held whole
 // beside the school that is being saved. False when it cannot be read.

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr size_t kBufferSize = 1 << 20;
+constexpr size_t kBufferSize = 128 << 10;
 
 std::string directoryOf(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
