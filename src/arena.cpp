@@ -9,7 +9,12 @@
 
 namespace {
 
-#ifdef MADV_HUGEPAGE
+// Under AddressSanitizer every block comes from the heap, where the sanitizer watches it.
+#if defined(MADV_HUGEPAGE) && !defined(COURSES_ADDRESS_SANITIZER)
+#define COURSES_LARGE_PAGES 1
+#endif
+
+#ifdef COURSES_LARGE_PAGES
 // Blocks of this size or more come straight from the system in large pages: touching memory a
 // small page at a time costs more than reading the file does.
 constexpr size_t kLargePage = 2 << 20;
@@ -23,7 +28,7 @@ constexpr size_t kLastBlock = 32 << 20;
 
 // A block of at least `size` bytes, aligned for any record; `size` becomes its actual size.
 char* newBlock(size_t& size) {
-#ifdef MADV_HUGEPAGE
+#ifdef COURSES_LARGE_PAGES
   if (size >= kLargePage) {
     size = (size + kLargePage - 1) / kLargePage * kLargePage;
     void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -36,13 +41,14 @@ char* newBlock(size_t& size) {
 }
 
 void deleteBlock(char* block, size_t size) {
-#ifdef MADV_HUGEPAGE
+#ifdef COURSES_LARGE_PAGES
   if (size >= kLargePage) {
     munmap(block, size);
     return;
   }
 #endif
-  ::operator delete(block, size);
+  markInUse(block, size);
+  ::operator delete(block);
 }
 
 }  // namespace
@@ -56,6 +62,7 @@ void* Arena::Run::takeFromNewBlock(size_t bytes, size_t alignment, std::vector<B
   size_t size = std::max(nextSize_, bytes + alignment);
   blocks.reserve(blocks.size() + 1);  // so that the block is never lost
   char* start = newBlock(size);
+  markUnused(start, size);
   blocks.push_back({start, size});
   next_ = start;
   end_ = start + size;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "memory_checks.h"
 #include "name.h"
 #include "owned_list.h"
 
@@ -50,6 +51,7 @@ class Arena {
         return takeFromNewBlock(bytes, alignment, blocks);
       }
       next_ = reinterpret_cast<char*>(at + bytes);
+      markInUse(reinterpret_cast<void*>(at), bytes);
       return reinterpret_cast<void*>(at);
     }
 

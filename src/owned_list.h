@@ -7,11 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "memory_checks.h"
+
 // Ends a record made in an Arena.
 struct DestroyRecord {
   template <class Record>
   void operator()(Record* record) const {
     record->~Record();
+    markUnused(record, sizeof(Record));
   }
 };
 
