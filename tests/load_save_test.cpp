@@ -67,6 +67,42 @@ TEST(LoadSave, LinesLongerThanTheReadBufferAndAcrossItsEdges) {
   EXPECT_EQ(school->teacherRegistry.teachers()[0]->courses.size(), 40000u);
 }
 
+// Every field of every record keeps its bytes whole, whatever their length or value: a name
+// is kept with its length, which takes one more byte from 255 on.
+TEST(LoadSave, NamesOfEveryLengthAndByteInEveryField) {
+  const std::string any("a\0\xff\t\x01z", 6);
+  for (const size_t length : {size_t{1}, size_t{254}, size_t{255}, size_t{256}, size_t{70000}}) {
+    std::vector<std::string> names;  // one for each field, each its own bytes
+    for (char field = 'A'; field < 'A' + 9; ++field) {
+      std::string name(length, field);
+      if (length >= any.size()) name.replace(length / 2, any.size(), any);
+      names.push_back(name);
+    }
+    const std::string file = names[0] + "\n1\n" + names[1] + "\n1\n" + names[2] + "\n1\n" +
+                             names[3] + "\n1\n" + names[4] + "\n" + names[5] + "\n93\n1\n" +
+                             names[3] + "\n1\n" + names[6] + "\n1\n" + names[7] + "\n0\n";
+    auto school = load(file);
+    ASSERT_NE(school, nullptr) << length;
+    EXPECT_EQ(saved(*school), file) << length;
+    const Department& department = *school->colleges[0]->departments[0];
+    EXPECT_EQ(department.courses[0]->teacher, department.teachers[0].get()) << length;
+    EXPECT_EQ(school->teacherRegistry.findFirst(names[7]),
+              school->colleges[0]->institutes[0]->teachers[0].get())
+        << length;
+    EXPECT_EQ(school->teacherRegistry.findFirst(names[8]), nullptr) << length;
+  }
+}
+
+TEST(LoadSave, ANameLargerThanAnyBlockOfMemory) {
+  const std::string huge(40 << 20, '\xa5');
+  const std::string file = "S\n1\nC\n1\nD\n1\n" + huge + "\n1\nN\nK\n93\n1\n" + huge + "\n0\n";
+  auto school = load(file);
+  ASSERT_NE(school, nullptr);
+  EXPECT_TRUE(saved(*school) == file);
+  const Department& department = *school->colleges[0]->departments[0];
+  EXPECT_EQ(department.courses[0]->teacher, department.teachers[0].get());
+}
+
 struct Normalised {
   const char* name;
   const char* file;
