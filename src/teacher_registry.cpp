@@ -7,22 +7,22 @@
 void TeacherRegistry::append(Teacher* teacher) {
   teachers_.push_back(teacher);
   if (2 * (names_ + 1) > firstByName_.size()) grow();
-  const size_t hash = std::hash<std::string_view>()(teacher->name);
+  const uint32_t hash = hashOf(teacher->name);
   Slot& slot = firstByName_[slotOf(teacher->name, hash)];
   if (slot.position != kFree) return;  // a namesake came first
-  slot = {hash, copies_.keep(teacher->name), teachers_.size() - 1};
+  slot = {hash, static_cast<uint32_t>(teachers_.size() - 1), copies_.keep(teacher->name)};
   ++names_;
 }
 
 Teacher* TeacherRegistry::findFirst(std::string_view name) const {
   if (firstByName_.empty()) return nullptr;
-  const Slot& slot = firstByName_[slotOf(name, std::hash<std::string_view>()(name))];
+  const Slot& slot = firstByName_[slotOf(name, hashOf(name))];
   return slot.position != kFree ? teachers_[slot.position] : nullptr;
 }
 
 Teacher* TeacherRegistry::findFirstCounting(std::string_view name) {
   if (firstByName_.empty()) return nullptr;
-  const Slot& slot = firstByName_[slotOf(name, std::hash<std::string_view>()(name))];
+  const Slot& slot = firstByName_[slotOf(name, hashOf(name))];
   if (slot.position == kFree) return nullptr;
   if (counted_.size() != teachers_.size()) counted_.resize(teachers_.size());
   ++counted_[slot.position];
@@ -38,7 +38,12 @@ void TeacherRegistry::reserveCounted() {
   std::vector<uint32_t>().swap(counted_);
 }
 
-size_t TeacherRegistry::slotOf(std::string_view name, size_t hash) const {
+uint32_t TeacherRegistry::hashOf(std::string_view name) {
+  const size_t hash = std::hash<std::string_view>()(name);
+  return static_cast<uint32_t>(hash ^ (hash >> 32));
+}
+
+size_t TeacherRegistry::slotOf(std::string_view name, uint32_t hash) const {
   const size_t mask = firstByName_.size() - 1;
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = firstByName_[i];

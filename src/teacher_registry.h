@@ -38,15 +38,17 @@ class TeacherRegistry {
   // One slot of the index: a name, its hash and its first teacher, or null when free. The name
   // is a copy of the teacher's, kept in the registry's own arena: the copies of all names lie
   // side by side there, so a probe need not reach the teacher's record or its scattered name.
+  // Two 32-bit halves keep a slot at 16 bytes: no school has four billion teachers.
   struct Slot {
-    size_t hash = 0;
+    uint32_t hash = 0;
+    uint32_t position = kFree;  // of the teacher in teachers_
     Name name;
-    size_t position = kFree;  // of the teacher in teachers_
   };
-  static constexpr size_t kFree = ~size_t{0};
+  static constexpr uint32_t kFree = ~uint32_t{0};
 
   // The slot that holds `name`, or the free slot where it would go.
-  size_t slotOf(std::string_view name, size_t hash) const;
+  size_t slotOf(std::string_view name, uint32_t hash) const;
+  static uint32_t hashOf(std::string_view name);
   void grow();
 
   std::vector<Teacher*> teachers_;
