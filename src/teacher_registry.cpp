@@ -15,18 +15,21 @@ void TeacherRegistry::append(Teacher* teacher) {
 }
 
 Teacher* TeacherRegistry::findFirst(std::string_view name) const {
-  if (firstByName_.empty()) return nullptr;
-  const Slot& slot = firstByName_[slotOf(name, hashOf(name))];
-  return slot.position != kFree ? teachers_[slot.position] : nullptr;
+  const uint32_t position = positionOfFirst(name);
+  return position != kFree ? teachers_[position] : nullptr;
 }
 
 Teacher* TeacherRegistry::findFirstCounting(std::string_view name) {
-  if (firstByName_.empty()) return nullptr;
-  const Slot& slot = firstByName_[slotOf(name, hashOf(name))];
-  if (slot.position == kFree) return nullptr;
+  const uint32_t position = positionOfFirst(name);
+  if (position == kFree) return nullptr;
   if (counted_.size() != teachers_.size()) counted_.resize(teachers_.size());
-  ++counted_[slot.position];
-  return teachers_[slot.position];
+  ++counted_[position];
+  return teachers_[position];
+}
+
+uint32_t TeacherRegistry::positionOfFirst(std::string_view name) const {
+  if (firstByName_.empty()) return kFree;
+  return firstByName_[slotOf(name, hashOf(name))].position;
 }
 
 void TeacherRegistry::reserveCounted() {

@@ -47,6 +47,8 @@ class TeacherRegistry {
   static constexpr uint32_t kFree = ~uint32_t{0};
 
   // The slot that holds `name`, or the free slot where it would go.
+  // Where in teachers_ the first teacher named `name` stands, or kFree.
+  uint32_t positionOfFirst(std::string_view name) const;
   size_t slotOf(std::string_view name, uint32_t hash) const;
   static uint32_t hashOf(std::string_view name);
   void grow();
