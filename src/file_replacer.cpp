@@ -41,8 +41,11 @@ std::string baseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The prefix of the temporary files beside `target`: hidden, and named after it.
-std::string temporaryPrefix(const std::string& target) { return "." + baseNameOf(target) + "."; }
+// The prefix of the temporary files beside `target`: hidden, named after it, and marked as
+// this program's, so that no name a person or an editor gives a file passes for one.
+std::string temporaryPrefix(const std::string& target) {
+  return "." + baseNameOf(target) + ".courses-save-";
+}
 
 // The platform's part of a replacement: the file that a path names, a new file beside it,
 // writing, syncing, and the rename over the old file. Each returns whether it succeeded.
@@ -80,6 +83,12 @@ bool createBeside(const std::string& target, int& fd, std::string& path) {
 bool isRandomPart(const std::string& part) {
   return !part.empty() && part.size() <= 10 &&
          part.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// True when `path` is a file that this user's save may have left: a regular file, not a link.
+bool isOwnFile(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::regular;
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -176,6 +185,13 @@ bool isRandomPart(const std::string& part) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
   return true;
+}
+
+// True when `path` is a file that this user's save may have left: a regular file, not a link,
+// of this user's own. Another keeper's file of the same shape is theirs.
+bool isOwnFile(const std::filesystem::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
 }
 
 bool writeAll(int fd, const char* data, size_t size) {
@@ -346,7 +362,7 @@ void FileReplacer::removeLeftovers() const {
        entry.increment(error)) {
     const std::string name = entry->path().filename().string();
     if (name.compare(0, prefix.size(), prefix) != 0 || !isRandomPart(name.substr(prefix.size())) ||
-        !entry->is_regular_file(error)) {
+        !isOwnFile(entry->path())) {
       continue;
     }
     // One that cannot be removed stays: it takes nothing from the save.

@@ -38,6 +38,25 @@ TEST(Program, SavingTheSampleChangesNothing) {
   EXPECT_EQ(run.listing(), std::vector<std::string>{"vemo2.txt"});
 }
 
+TEST(Program, ASaveLeavesOtherFilesBesideTheList) {
+  // An editor's swap file and a person's copies are theirs, however they are named.
+  const std::vector<std::string> others = {".vemo2.txt.backup", ".vemo2.txt.orig",
+                                           ".vemo2.txt.swp"};
+  ProgramRun run;
+  run.writeFile("vemo2.txt", kCampus);
+  for (const std::string& name : others) run.writeFile(name, name);
+  run.run({choose("8"),
+           {"請輸入系所名稱: ", "空研究所\n", nullptr},
+           {"請輸入教師姓名: ", "新老師\n", nullptr},
+           choose("1"),
+           pressEnter()});
+  std::vector<std::string> expected = others;
+  expected.push_back("vemo2.txt");
+  EXPECT_EQ(run.listing(), expected);
+  for (const std::string& name : others) EXPECT_EQ(run.readFile(name), name);
+  EXPECT_NE(run.readFile("vemo2.txt"), kCampus);
+}
+
 TEST(Program, SpeaksAndSavesInThePlatformsLineEnds) {
   // The fixture comes in the other platform's line ends; the save writes this platform's.
   const std::string lf = sampleUniversity();

@@ -71,6 +71,22 @@ TEST_F(InPlaceSave, SavesInAFolderThatTakesNoNewFile) {
   EXPECT_EQ(run_.listing(), (std::vector<std::string>{"state", "vemo2.txt"}));
 }
 
+TEST_F(InPlaceSave, AShorterListIsCutToItsLength) {
+  // What the save normalises makes the list shorter: CR LF line ends, a remark after a number.
+  std::string crlf;
+  for (const char c : std::string(kCampus))
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  std::string remark = kCampus;
+  remark.insert(remark.find('\n', remark.find('\n') + 1),
+                " colleges, as counted in the spring term");
+  for (const std::string& before : {crlf, remark}) {
+    writeDataFile(before, 0666);
+    EXPECT_EQ(run_.run({choose("1"), pressEnter()}), kMenu + kPause);
+    EXPECT_EQ(run_.readRawFile("vemo2.txt"), kCampus);
+    EXPECT_FALSE(backupLeft());
+  }
+}
+
 TEST_F(InPlaceSave, AFileThatMayNotBeWrittenEitherIsReportedAsBefore) {
   writeDataFile(kCampus, 0644);
   EXPECT_EQ(run_.run({{kChoicePrompt, kAddition, nullptr}, choose("1")}),

@@ -3,9 +3,13 @@
 find the old file or the whole new one, and never a torn one. strace records the program as it
 adds a teacher and saves; the checks below read that record. Skipped (77) without strace.
 
+As root it also records a save in place: the user nobody, who may write the file but not its
+folder, saves through a backup in a state folder of their own.
+
     save_order.py PROGRAM SAMPLE
 """
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -23,13 +27,14 @@ def fail(message, trace):
     sys.exit(1)
 
 
-def record(program, folder):
+def record(program, folder, user=None, env=None):
     typed = '8\n物理學系\n新老師\n1\n\n'.encode('big5')
     trace = os.path.join(folder, '..', os.path.basename(folder) + '.trace')
-    subprocess.run(['strace', '-f', '-qq', '-y', '-s', '0', '-o', trace, '-e',
+    as_user = ['-u', user] if user else []
+    subprocess.run(['strace', '-f', '-qq', '-y', '-s', '0', '-o', trace] + as_user + ['-e',
                     'trace=open,openat,creat,write,pwrite64,fsync,fdatasync,close,rename,'
-                    'renameat,renameat2,flock,truncate,ftruncate', program],
-                   input=typed, stdout=subprocess.DEVNULL, cwd=folder, check=True)
+                    'renameat,renameat2,flock,truncate,ftruncate,unlink,unlinkat', program],
+                   input=typed, stdout=subprocess.DEVNULL, cwd=folder, check=True, env=env)
     with open(trace, encoding='utf-8', errors='replace') as f:
         lines = f.readlines()
     os.remove(trace)
@@ -64,8 +69,39 @@ def main():
         if os.listdir(folder) != ['vemo2.txt']:
             fail('left beside the file: %s' % os.listdir(folder), lines)
     print('save order: exclusive new file beside the old, written, synced, renamed over it, '
-          'folder synced, all under the lock; the data file never opened for writing')
+          'folder synced, all under the lock on the folder; the data file never opened for '
+          'writing')
+    if os.geteuid() != 0:
+        print('save in place: skipped, needs root to run the program as another user')
+        return 0
+    with tempfile.TemporaryDirectory() as folder:
+        folder = os.path.realpath(folder)
+        lines, data, state = record_in_place(program, sample, folder)
+        check_in_place(parse(lines), folder, data, state, lines)
+    print('save in place: backup written and synced before the first write to the data file, '
+          'the data file cut and synced before the backup is removed, all under the lock on '
+          'the folder')
     return 0
+
+
+def record_in_place(program, sample, folder):
+    """A save as nobody in a folder that nobody may read but not write; the trace, the data
+    file and nobody's state folder."""
+    nobody = pwd.getpwnam('nobody')
+    os.chmod(folder, 0o755)
+    data = os.path.join(folder, 'vemo2.txt')
+    shutil.copy(sample, data)
+    os.chmod(data, 0o666)
+    state = os.path.join(folder, 'state')
+    os.mkdir(state, 0o700)
+    os.chown(state, nobody.pw_uid, nobody.pw_gid)
+    # The build may stand where nobody may not enter: nobody runs a copy.
+    copy = os.path.join(folder, 'program')
+    os.mkdir(copy, 0o755)
+    shutil.copy(program, os.path.join(copy, 'courses'))
+    env = dict(os.environ, XDG_STATE_HOME=state, HOME=state)
+    lines = record(os.path.join(copy, 'courses'), folder, 'nobody', env)
+    return lines, data, state
 
 
 def check(calls, folder, data, lines):
@@ -106,15 +142,68 @@ def check(calls, folder, data, lines):
           what='sync of the folder after the rename')
 
     # The look at the disk and the rename happen while the lock is held.
-    locked = index(lambda c: c[0] == 'flock' and 'LOCK_EX' in c[2], what='lock')
-    lock_fd = calls[locked][1][0]
-    released = index(lambda c: (c[0] == 'close' or (c[0] == 'flock' and 'LOCK_UN' in c[2]))
-                     and c[1][0] == lock_fd, locked + 1, what='release of the lock')
+    locked, released = lock_span(calls, folder, index, lines)
     looked = index(lambda c: c[0] in ('open', 'openat') and c[3] == data, locked + 1,
                    what='look at the data file under the lock')
     if not locked < looked < renamed < released:
         fail('the look (%d) and the rename (%d) are not inside the lock (%d to %d)'
              % (looked, renamed, locked, released), lines)
+
+
+def lock_span(calls, folder, index, lines):
+    """Where the exclusive lock on the data file's folder is taken and where it is let go: a
+    lock on the data file itself would stay on the old file after the rename."""
+    locked = index(lambda c: c[0] == 'flock' and 'LOCK_EX' in c[2], what='lock')
+    lock_fd, locked_path = calls[locked][1]
+    if locked_path != folder:
+        fail('the lock is taken on %s, not on the folder %s' % (locked_path, folder), lines)
+    released = index(lambda c: (c[0] == 'close' or (c[0] == 'flock' and 'LOCK_UN' in c[2]))
+                     and c[1][0] == lock_fd, locked + 1, what='release of the lock')
+    return locked, released
+
+
+def check_in_place(calls, folder, data, state, lines):
+    def index(predicate, start=0, what='call'):
+        for i in range(start, len(calls)):
+            if predicate(calls[i]):
+                return i
+        fail('no ' + what, lines)
+
+    def first_write(path, start=0, what='write'):
+        return index(lambda c: c[0] in ('write', 'pwrite64') and c[1][1] == path, start,
+                     what=what)
+
+    created = index(lambda c: c[0] in ('open', 'openat') and 'O_CREAT' in c[2]
+                    and c[3] is not None and c[3].startswith(state + '/'),
+                    what='backup created in the state folder')
+    backup = calls[created][3]
+    backup_synced = index(lambda c: c[0] in ('fsync', 'fdatasync') and c[1][1] == backup,
+                          created, what='sync of the backup')
+    last_backup_write = max(i for i, c in enumerate(calls)
+                            if c[0] in ('write', 'pwrite64') and c[1][1] == backup)
+    if last_backup_write > backup_synced:
+        fail('a write to the backup comes after its sync', lines)
+    written = first_write(data, what='write to the data file')
+    if backup_synced > written:
+        fail('the backup is synced (%d) after the first write to the data file (%d)'
+             % (backup_synced, written), lines)
+    last_write = max(i for i, c in enumerate(calls)
+                     if c[0] in ('write', 'pwrite64') and c[1][1] == data)
+    cut = index(lambda c: c[0] == 'ftruncate' and c[1][1] == data, last_write,
+                what='cut of the data file after its last write')
+    synced = index(lambda c: c[0] in ('fsync', 'fdatasync') and c[1][1] == data, cut,
+                   what='sync of the data file after its cut')
+    removed = index(lambda c: c[0] in ('unlink', 'unlinkat') and os.path.basename(backup) in c[2],
+                    what='removal of the backup')
+    if synced > removed:
+        fail('the backup is removed (%d) before the data file is synced (%d)'
+             % (removed, synced), lines)
+    locked, released = lock_span(calls, folder, index, lines)
+    if not locked < created < removed < released:
+        fail('the save in place (%d to %d) is not inside the lock (%d to %d)'
+             % (created, removed, locked, released), lines)
+    if os.path.exists(backup):
+        fail('the backup is left: %s' % backup, lines)
 
 
 if __name__ == '__main__':

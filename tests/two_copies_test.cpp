@@ -72,6 +72,39 @@ TEST(TwoCopies, EachKeepsWhatTheOtherSaved) {
   EXPECT_EQ(a.listing(), std::vector<std::string>{"vemo2.txt"});
 }
 
+// The second copy's additions are made again on what the first saved, in the order they were
+// made, and only those that were made: nothing but the one line says so.
+TEST(TwoCopies, TheSecondRedoesExactlyItsAdditionsInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> typedB;
+  };
+  const std::vector<Case> cases = {
+      {"a new teacher, then a course of theirs",
+       {addTeacher("數學系", "新老師"), addCourse("數學系", "新課", "NEW1", "新老師")}},
+      {"one refused, one made",
+       {addTeacher("沒有這個系", "乙老師"), addTeacher("數學系", "丙老師")}},
+  };
+  const std::string typedA = addTeacher("物理學系", "甲老師");
+  for (const Case& c : cases) {
+    ProgramRun a;
+    a.writeFile("vemo2.txt", sampleUniversity());
+    ProgramRun b(a.folder());
+    ASSERT_TRUE(startAndType(a, {}));
+    ASSERT_TRUE(startAndType(b, c.typedB)) << c.name;
+    a.type(typedA);
+    saveAndEnd(a);
+    const std::string printed = saveAndEnd(b);
+    const std::string end = kMenu + kChanged + kPause;
+    ASSERT_GE(printed.size(), end.size()) << c.name;
+    EXPECT_EQ(printed.substr(printed.size() - end.size()), end) << c.name;
+    std::string typedB;
+    for (const std::string& typed : c.typedB) typedB += typed;
+    EXPECT_EQ(a.readFile("vemo2.txt"), savedAfter(savedAfter(sampleUniversity(), typedA), typedB))
+        << c.name;
+  }
+}
+
 TEST(TwoCopies, ANameTakenMeanwhileIsReportedAndItsCourseGoesToTheFirst) {
   const std::vector<std::string> typedA = {addTeacher("物理學系", "新老師"),
                                            addCourse("物理學系", "新課甲", "NEW1", "新老師")};
@@ -100,21 +133,31 @@ TEST(TwoCopies, ANameTakenMeanwhileIsReportedAndItsCourseGoesToTheFirst) {
   EXPECT_EQ(teacher->courses[1]->name, "新課乙");
 }
 
+// One name rewritten in place with one of the same length, and the clock set back: near the
+// start of the file, and in its last line.
 TEST(TwoCopies, AnEditThatKeepsTheSizeAndTheTimeIsSeen) {
-  ProgramRun run;
-  const std::string original = sampleUniversity();
-  run.writeFile("vemo2.txt", original);
-  const std::string typed = addTeacher("物理學系", "新老師");
-  ASSERT_TRUE(startAndType(run, {typed}));
-  // Rewrite one name in place with one of the same length, and set the clock back.
-  std::string edited = original;
-  edited.replace(edited.find("王大明"), std::string("王小明").size(), "王小明");
-  ASSERT_EQ(edited.size(), original.size());
-  const auto stamp = std::filesystem::last_write_time(run.path("vemo2.txt"));
-  run.writeFile("vemo2.txt", edited);
-  std::filesystem::last_write_time(run.path("vemo2.txt"), stamp);
-  EXPECT_EQ(saveAndEnd(run), kMenu + kAskUnit + kAskTeacher + kMenu + kChanged + kPause);
-  EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(edited, typed));
+  struct Edit {
+    const char* from;
+    const char* to;
+    bool last;  // the last occurrence, else the first
+  };
+  for (const Edit& edit : {Edit{"王大明", "王小明", false}, Edit{"郭怡君", "郭怡明", true}}) {
+    ProgramRun run;
+    const std::string original = sampleUniversity();
+    run.writeFile("vemo2.txt", original);
+    const std::string typed = addTeacher("物理學系", "新老師");
+    ASSERT_TRUE(startAndType(run, {typed}));
+    std::string edited = original;
+    const size_t at = edit.last ? edited.rfind(edit.from) : edited.find(edit.from);
+    edited.replace(at, std::string(edit.to).size(), edit.to);
+    ASSERT_EQ(edited.size(), original.size());
+    const auto stamp = std::filesystem::last_write_time(run.path("vemo2.txt"));
+    run.writeFile("vemo2.txt", edited);
+    std::filesystem::last_write_time(run.path("vemo2.txt"), stamp);
+    EXPECT_EQ(saveAndEnd(run), kMenu + kAskUnit + kAskTeacher + kMenu + kChanged + kPause)
+        << edit.to;
+    EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(edited, typed)) << edit.to;
+  }
 }
 
 TEST(TwoCopies, AMalformedFileIsLeftAloneUntilItIsMended) {
