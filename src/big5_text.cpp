@@ -1,5 +1,9 @@
 #include "big5_text.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -20,13 +24,108 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
+// The UTF-8 of each byte above ASCII that stands alone, and of each two-byte character, as the
+// platform's conversion gives it; an empty entry where that conversion refuses. Code page 950
+// keeps no state between characters, so a text converts character by character to what the
+// platform would make of it whole.
+class Big5Text::Table {
+ public:
+  explicit Table(Big5Text& text) {
+    std::string out;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      const char single[] = {static_cast<char>(lead)};
+      out.clear();
+      if (text.convert(std::string_view(single, 1), out, false)) set(single_[lead - 0x80], out);
+      for (unsigned trail = 0; trail <= 0xFF && !isSingle(lead); ++trail) {
+        const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
+        out.clear();
+        if (text.convert(std::string_view(pair, 2), out, false)) {
+          set(pairs_[(lead - 0x80) * 256 + trail], out);
+        }
+      }
+    }
+  }
+
+  // Appends the UTF-8 of all of `text`, or, with `out` null, only looks; false (`out` then
+  // partly appended) when a byte does not belong or a character is cut off at the end.
+  bool append(std::string_view text, std::string* out) const {
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    size_t written = 0;
+    if (out != nullptr) {
+      written = out->size();
+      out->resize(written + text.size() * kMostGrowth);
+    }
+    while (at < end) {
+      const unsigned byte = *at;
+      const Entry* entry;
+      if (byte < 0x80) {
+        entry = nullptr;
+      } else if (single_[byte - 0x80].size != 0) {
+        entry = &single_[byte - 0x80];
+      } else if (end - at >= 2 && pairs_[(byte - 0x80) * 256 + at[1]].size != 0) {
+        entry = &pairs_[(byte - 0x80) * 256 + at[1]];
+        ++at;
+      } else {
+        if (out != nullptr) out->resize(written);
+        return false;
+      }
+      ++at;
+      if (out == nullptr) continue;
+      if (entry == nullptr) {
+        (*out)[written++] = static_cast<char>(byte);
+      } else {
+        std::memcpy(&(*out)[written], entry->bytes, entry->size);
+        written += entry->size;
+      }
+    }
+    if (out != nullptr) out->resize(written);
+    return true;
+  }
+
+ private:
+  struct Entry {
+    uint8_t size = 0;
+    char bytes[7] = {};
+  };
+  // The most bytes of UTF-8 that one byte of Big5 can become: a character of two bytes is one
+  // of the Basic Multilingual Plane (three bytes), and a byte that stands alone one of at most
+  // three bytes as well.
+  static constexpr size_t kMostGrowth = 3;
+
+  static void set(Entry& entry, const std::string& utf8) {
+    if (utf8.empty() || utf8.size() > kMostGrowth * 2) return;
+    entry.size = static_cast<uint8_t>(utf8.size());
+    std::memcpy(entry.bytes, utf8.data(), utf8.size());
+  }
+  bool isSingle(unsigned byte) const { return single_[byte - 0x80].size != 0; }
+
+  std::array<Entry, 128> single_{};
+  std::array<Entry, 128 * 256> pairs_{};
+};
+
+const Big5Text::Table& Big5Text::table() {
+  static const Table table(*this);  // built once, on the first text that is not ASCII
+  return table;
+}
+
+bool Big5Text::isWhole(std::string_view text) {
+  return isAscii(text) || table().append(text, nullptr);
+}
+
 bool Big5Text::append(std::string_view text, std::string& out) {
   const size_t start = out.size();
   if (isAscii(text)) {
     out.append(text);
     return true;
   }
-  if (convert(text, out, false)) return true;
+  bool converted;
+  if (direction_ == Direction::kToUtf8) {
+    converted = table().append(text, &out);
+  } else {
+    converted = convert(text, out, false);
+  }
+  if (converted) return true;
   out.resize(start);
   return false;
 }

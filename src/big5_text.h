@@ -23,6 +23,9 @@ class Big5Text {
   // to Big5, holds a character that Big5 lacks.
   bool append(std::string_view text, std::string& out);
 
+  // True when Big5 `text` (kToUtf8 only) is whole Big5 text, as append() would take it.
+  bool isWhole(std::string_view text);
+
   // Appends Big5 `text` in UTF-8 (kToUtf8 only), with U+FFFD for each byte that is not Big5.
   void appendReplacing(std::string_view text, std::string& out);
 
@@ -34,6 +37,12 @@ class Big5Text {
 #endif
 
  private:
+  // Every Big5 character's UTF-8, taken once from the platform's conversion, for append():
+  // a call of the platform's conversion for each short text costs more than the text.
+  class Table;
+
+  // The table for kToUtf8.
+  const Table& table();
   // Converts all of `text` onto `out`; `replace`: U+FFFD for what cannot be converted.
   bool convert(std::string_view text, std::string& out, bool replace);
 

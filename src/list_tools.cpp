@@ -1,7 +1,7 @@
 #include "list_tools.h"
 
+#include <array>
 #include <cstddef>
-#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -17,6 +17,7 @@
 #include "course.h"
 #include "department.h"
 #include "institute.h"
+#include "name.h"
 #include "program.h"
 #include "school.h"
 #include "teacher.h"
@@ -42,6 +43,8 @@ const char kUsage[] =
     "                      is not listed (exit status 1 when the list cannot be read)\n"
     "  --export courses    the courses as CSV in UTF-8 on standard output\n"
     "  --export teachers   the teachers as CSV in UTF-8 on standard output\n"
+    "                      (for a spreadsheet: a byte order mark first, and a ' before a\n"
+    "                      name that begins with = + - @, a tab or a CR)\n"
     "  --help              this text\n"
     "  --version           the program's version\n";
 
@@ -71,64 +74,202 @@ std::string unitPlace(size_t college, const char* kindWord, size_t unit) {
          std::to_string(college + 1);
 }
 
-// RFC 4180 rows, built in Big5 and turned into UTF-8 a row at a time. The bytes that call for
-// quotes (comma, quote, CR, LF, blank) are ASCII, and no Big5 character holds one, so the quoting
-// can be decided on the Big5 bytes.
+// One cell of a CSV row: a text, or a number that a spreadsheet is to read as a number.
+struct Cell {
+  Cell(const char* text) : text(text) {}
+  Cell(const std::string& text) : text(text) {}
+  Cell(Name text) : text(text.view()) {}
+  static Cell number(const std::string& digits) {
+    Cell cell(digits);
+    cell.isNumber = true;
+    return cell;
+  }
+
+  std::string_view text;
+  bool isNumber = false;
+};
+
+using CourseRow = std::array<Cell, 9>;
+using TeacherRow = std::array<Cell, 5>;
+
+// Where a row's record stands: the `item`-th course or teacher of a unit.
+struct RowPlace {
+  size_t college;
+  const char* kindWord;  // "department" or "institute"
+  size_t unit;
+  size_t item;
+};
+
+// The index of the first of `cells` that is not Big5, or the number of cells when all are.
+template <size_t N>
+size_t firstNotBig5(const std::array<Cell, N>& cells, Big5Text& utf8) {
+  for (size_t i = 0; i < N; ++i) {
+    if (!utf8.isWhole(cells[i].text)) return i;
+  }
+  return N;
+}
+
+// RFC 4180 rows in UTF-8 after a byte order mark, for a spreadsheet, written to a stream
+// through a buffer of their own. Each row is built in Big5 and turned into UTF-8 whole. The
+// bytes that call for quotes (comma, quote, CR, LF, blank) and those that make a spreadsheet
+// run a cell as a formula are ASCII, and no Big5 character holds one, so both can be decided on
+// the Big5 bytes. Every cell must be Big5 (firstNotBig5()).
 class CsvWriter {
  public:
-  // Adds a row of `fields`. False, with the index of the first field that is not Big5 in
-  // `badField`, when a field is not Big5; nothing is added then.
-  bool row(std::initializer_list<std::string_view> fields, size_t& badField) {
+  explicit CsvWriter(std::ostream& out) : out_(out), buffer_("\xEF\xBB\xBF") {}
+
+  template <size_t N>
+  void row(const std::array<Cell, N>& cells) {
     row_.clear();
-    bool first = true;
-    for (const std::string_view field : fields) {
-      if (!first) row_ += ',';
-      first = false;
-      appendField(field);
+    for (size_t i = 0; i < N; ++i) {
+      if (i > 0) row_ += ',';
+      appendCell(cells[i]);
     }
     row_ += "\r\n";
-    if (utf8_.append(row_, csv_)) return true;
-    std::string scratch;
-    badField = 0;
-    for (const std::string_view field : fields) {
-      if (!utf8_.append(field, scratch)) return false;
-      ++badField;
+    (void)utf8_.append(row_, buffer_);  // whole Big5, so it converts
+    if (buffer_.size() >= kBufferSize) drain();
+  }
+
+  // True when every row has reached the stream.
+  bool finish() {
+    drain();
+    out_.flush();
+    return static_cast<bool>(out_);
+  }
+
+ private:
+  static constexpr size_t kBufferSize = 64 << 10;
+
+  // True for a text that a spreadsheet would take for a formula: it is then shown as text
+  // behind a quote mark, so that a name can never run as one.
+  static bool looksLikeFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+  }
+
+  static bool needsQuotes(std::string_view text) {
+    if (text.empty()) return false;
+    if (text.front() == ' ' || text.back() == ' ') return true;
+    for (const char c : text) {
+      if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
     }
     return false;
   }
 
-  std::string take() { return std::move(csv_); }
-
- private:
-  void appendField(std::string_view field) {
-    const bool quoted = field.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+  void appendCell(const Cell& cell) {
+    const std::string_view text = cell.text;
+    const bool guarded = !cell.isNumber && looksLikeFormula(text);
+    const bool quoted = needsQuotes(text);
+    if (quoted) row_ += '"';
+    if (guarded) row_ += '\'';
     if (!quoted) {
-      row_ += field;
+      row_ += text;
       return;
     }
-    row_ += '"';
-    for (const char c : field) {
+    for (const char c : text) {
       if (c == '"') row_ += '"';
       row_ += c;
     }
     row_ += '"';
   }
 
+  void drain() {
+    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    buffer_.clear();
+  }
+
+  std::ostream& out_;
   Big5Text utf8_{Big5Text::Direction::kToUtf8};
   std::string row_;
-  std::string csv_;
+  std::string buffer_;
 };
 
-// Writes all of `bytes` to `out`, as bytes; false when that failed.
-bool writeBytes(const std::string& bytes, std::ostream& out) {
-#ifdef _WIN32
-  out.flush();
-  (void)_setmode(_fileno(stdout), _O_BINARY);  // the rows end in CR LF already
-#endif
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.flush();
-  return static_cast<bool>(out);
+// Calls `visit(row, place)` for every course, in the order of the file, while it returns true.
+template <class Visit>
+void forEachCourseRow(const School& school, Visit visit) {
+  bool going = true;
+  forEachUnit(school, [&](size_t c, const College& college, const char* kind, const char* kindWord,
+                          size_t u, const auto& unit) {
+    for (size_t k = 0; going && k < unit.courses.size(); ++k) {
+      const Course& course = *unit.courses[k];
+      const std::string year = std::to_string(course.year);
+      const std::string semester = std::to_string(course.semester);
+      going = visit(CourseRow{college.name, kind, unit.name, course.name, course.code,
+                              Cell::number(year), Cell::number(semester), course.teacherName,
+                              course.teacher != nullptr ? "yes" : "no"},
+                    RowPlace{c, kindWord, u, k});
+    }
+  });
+}
+
+// Calls `visit(row, place)` for every teacher, in the order of the file, while it returns true.
+template <class Visit>
+void forEachTeacherRow(const School& school, Visit visit) {
+  bool going = true;
+  forEachUnit(school, [&](size_t c, const College& college, const char* kind, const char* kindWord,
+                          size_t u, const auto& unit) {
+    for (size_t t = 0; going && t < unit.teachers.size(); ++t) {
+      const Teacher& teacher = *unit.teachers[t];
+      const std::string courses = std::to_string(teacher.courses.size());
+      going = visit(TeacherRow{college.name, kind, unit.name, teacher.name, Cell::number(courses)},
+                    RowPlace{c, kindWord, u, t});
+    }
+  });
+}
+
+// The failure for a field that is not Big5: "the code of course 3 of department 1 of college 2
+// is not Big5".
+std::string fieldOf(const char* fieldName, const std::string& place) {
+  return std::string("the ") + fieldName + " of " + place + " is not Big5";
+}
+
+// The failure for cell `bad` of a course's row at `place`.
+std::string courseFailure(size_t bad, const RowPlace& place) {
+  const std::string unit = unitPlace(place.college, place.kindWord, place.unit);
+  const std::string course = "course " + std::to_string(place.item + 1) + " of " + unit;
+  switch (bad) {
+    case 0:
+      return fieldOf("name", "college " + std::to_string(place.college + 1));
+    case 2:
+      return fieldOf("name", unit);
+    case 4:
+      return fieldOf("code", course);
+    case 7:
+      return fieldOf("teacher's name", course);
+    default:
+      return fieldOf("name", course);
+  }
+}
+
+// The failure for cell `bad` of a teacher's row at `place`.
+std::string teacherFailure(size_t bad, const RowPlace& place) {
+  const std::string unit = unitPlace(place.college, place.kindWord, place.unit);
+  if (bad == 0) return fieldOf("name", "college " + std::to_string(place.college + 1));
+  if (bad == 2) return fieldOf("name", unit);
+  return fieldOf("name", "teacher " + std::to_string(place.item + 1) + " of " + unit);
+}
+
+// Writes `header` and the rows that `forEachRow(visit)` visits, once every row has been found
+// to be Big5: a list that cannot be exported writes nothing. False, with `failure` from
+// `failed(cell, place)`, when a row is not; false with `failure` empty when writing failed.
+template <class Row, class ForEachRow, class Failed>
+bool exportRows(const Row& header, ForEachRow forEachRow, Failed failed, std::ostream& out,
+                std::string& failure) {
+  Big5Text utf8(Big5Text::Direction::kToUtf8);
+  forEachRow([&](const Row& row, const RowPlace& place) {
+    const size_t bad = firstNotBig5(row, utf8);
+    if (bad == row.size()) return true;
+    failure = failed(bad, place);
+    return false;
+  });
+  if (!failure.empty()) return false;
+  CsvWriter writer(out);
+  writer.row(header);
+  forEachRow([&](const Row& row, const RowPlace&) {
+    writer.row(row);
+    return true;
+  });
+  return writer.finish();
 }
 
 int check(std::ostream& out, std::ostream& err) {
@@ -142,14 +283,15 @@ int check(std::ostream& out, std::ostream& err) {
 int exportList(const std::string& what, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<School> school = loadSchool(err);
   if (school == nullptr) return 1;
-  std::string csv, failure;
-  const bool exported = what == "courses" ? exportCourses(*school, csv, failure)
-                                          : exportTeachers(*school, csv, failure);
-  if (!exported) {
-    err << "Cannot export vemo2.txt: " << failure << '\n';
-    return 1;
-  }
-  return writeBytes(csv, out) ? 0 : 1;
+#ifdef _WIN32
+  out.flush();
+  (void)_setmode(_fileno(stdout), _O_BINARY);  // the rows end in CR LF already
+#endif
+  std::string failure;
+  const bool exported = what == "courses" ? exportCourses(*school, out, failure)
+                                          : exportTeachers(*school, out, failure);
+  if (!failure.empty()) err << "Cannot export vemo2.txt: " << failure << '\n';
+  return exported ? 0 : 1;
 }
 
 }  // namespace
@@ -169,6 +311,11 @@ int runOptions(const std::vector<std::string>& options, std::ostream& out, std::
   if (options.size() == 2 && options[0] == "--export" &&
       (options[1] == "courses" || options[1] == "teachers")) {
     return exportList(options[1], out, err);
+  }
+  if (!options.empty() && options[0] == "--export" && options.size() <= 2) {
+    err << "courses: --export takes courses or teachers: --export courses, --export teachers; "
+           "see courses --help\n";
+    return 2;
   }
   err << "courses: unknown option";
   for (const std::string& option : options) err << ' ' << option;
@@ -205,76 +352,15 @@ void printCheck(const School& school, std::ostream& out) {
   }
 }
 
-// The failure for a field that is not Big5: "the code of course 3 of department 1 of college 2
-// is not Big5".
-std::string fieldOf(const char* fieldName, const std::string& place) {
-  return std::string("the ") + fieldName + " of " + place + " is not Big5";
+bool exportCourses(const School& school, std::ostream& out, std::string& failure) {
+  const CourseRow header = {"college", "unit kind", "unit",    "course",        "code",
+                            "year",    "semester",  "teacher", "teacher listed"};
+  return exportRows(
+      header, [&](auto visit) { forEachCourseRow(school, visit); }, courseFailure, out, failure);
 }
 
-bool exportCourses(const School& school, std::string& csv, std::string& failure) {
-  CsvWriter writer;
-  size_t bad = 0;
-  writer.row({"college", "unit kind", "unit", "course", "code", "year", "semester", "teacher",
-              "teacher listed"},
-             bad);
-  forEachUnit(school, [&](size_t c, const College& college, const char* kind, const char* kindWord,
-                          size_t u, const auto& unit) {
-    for (size_t k = 0; failure.empty() && k < unit.courses.size(); ++k) {
-      const Course& course = *unit.courses[k];
-      const std::string year = std::to_string(course.year);
-      const std::string semester = std::to_string(course.semester);
-      if (writer.row({college.name, kind, unit.name, course.name, course.code, year, semester,
-                      course.teacherName, course.teacher != nullptr ? "yes" : "no"},
-                     bad)) {
-        continue;
-      }
-      const std::string place =
-          "course " + std::to_string(k + 1) + " of " + unitPlace(c, kindWord, u);
-      switch (bad) {
-        case 0:
-          failure = fieldOf("name", "college " + std::to_string(c + 1));
-          break;
-        case 2:
-          failure = fieldOf("name", unitPlace(c, kindWord, u));
-          break;
-        case 4:
-          failure = fieldOf("code", place);
-          break;
-        case 7:
-          failure = fieldOf("teacher's name", place);
-          break;
-        default:
-          failure = fieldOf("name", place);
-          break;
-      }
-    }
-  });
-  if (!failure.empty()) return false;
-  csv = writer.take();
-  return true;
-}
-
-bool exportTeachers(const School& school, std::string& csv, std::string& failure) {
-  CsvWriter writer;
-  size_t bad = 0;
-  writer.row({"college", "unit kind", "unit", "teacher", "courses"}, bad);
-  forEachUnit(school, [&](size_t c, const College& college, const char* kind, const char* kindWord,
-                          size_t u, const auto& unit) {
-    for (size_t t = 0; failure.empty() && t < unit.teachers.size(); ++t) {
-      const Teacher& teacher = *unit.teachers[t];
-      const std::string courses = std::to_string(teacher.courses.size());
-      if (writer.row({college.name, kind, unit.name, teacher.name, courses}, bad)) continue;
-      if (bad == 0) {
-        failure = fieldOf("name", "college " + std::to_string(c + 1));
-      } else if (bad == 2) {
-        failure = fieldOf("name", unitPlace(c, kindWord, u));
-      } else {
-        failure = fieldOf("name",
-                          "teacher " + std::to_string(t + 1) + " of " + unitPlace(c, kindWord, u));
-      }
-    }
-  });
-  if (!failure.empty()) return false;
-  csv = writer.take();
-  return true;
+bool exportTeachers(const School& school, std::ostream& out, std::string& failure) {
+  const TeacherRow header = {"college", "unit kind", "unit", "teacher", "courses"};
+  return exportRows(
+      header, [&](auto visit) { forEachTeacherRow(school, visit); }, teacherFailure, out, failure);
 }

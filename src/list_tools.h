@@ -18,9 +18,11 @@ int runOptions(const std::vector<std::string>& options, std::ostream& out, std::
 // teacher is not listed.
 void printCheck(const School& school, std::ostream& out);
 
-// The courses, or the teachers, of `school` as CSV in UTF-8 (RFC 4180, a header row). False,
-// with `csv` empty and what stopped it in `failure`, when a name is not Big5.
-bool exportCourses(const School& school, std::string& csv, std::string& failure);
-bool exportTeachers(const School& school, std::string& csv, std::string& failure);
+// Writes the courses, or the teachers, of `school` to `out` as CSV for a spreadsheet: UTF-8
+// after a byte order mark, RFC 4180 with a header row, and a ' before a text that would run as
+// a formula. False, with nothing written and what stopped it in `failure`, when a name is not
+// Big5; false with `failure` empty when writing to `out` failed.
+bool exportCourses(const School& school, std::ostream& out, std::string& failure);
+bool exportTeachers(const School& school, std::ostream& out, std::string& failure);
 
 #endif  // COURSES_LIST_TOOLS_H_
