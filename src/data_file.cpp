@@ -1,41 +1,42 @@
 #include "data_file.h"
 
-#include <filesystem>
-#include <fstream>
-#include <istream>
-#include <system_error>
-
 #include "data_reader.h"
+#include "file_input.h"
 #include "school.h"
 
-namespace {
-
-DataFileNow inState(DataFileNow::State state) {
+DataFileNow lookAtDataFile(const DataFolder& folder, const Fingerprint& loaded) {
   DataFileNow now;
-  now.state = state;
-  return now;
-}
-
-}  // namespace
-
-DataFileNow lookAtDataFile(const std::string& path, const Fingerprint& loaded) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return inState(DataFileNow::State::kGone);
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open()) return inState(DataFileNow::State::kUnreadable);
+  int fd = -1;
+  switch (folder.openFile(false, fd, now.facts)) {
+    case DataFolder::Open::kOpened:
+      break;
+    case DataFolder::Open::kMissing:
+      now.state = DataFileNow::State::kGone;
+      return now;
+    case DataFolder::Open::kNotAFile:
+      now.state = DataFileNow::State::kNotAFile;
+      return now;
+    case DataFolder::Open::kDenied:
+      now.state = DataFileNow::State::kUnreadable;
+      return now;
+  }
+  FileInput in(fd);
   // Only the fingerprint is taken, a buffer at a time: the file is never held whole beside the
   // school that is being saved.
   DataReader whole(in);
   whole.skipToEnd();
-  if (in.bad()) return inState(DataFileNow::State::kUnreadable);
-  if (whole.fingerprint() == loaded) return inState(DataFileNow::State::kAsLoaded);
-  // Changed: read again, from the start, into a school. This is rare, and the file need not
-  // be held meanwhile.
-  in.clear();
-  in.seekg(0);
-  DataFileNow now;
-  now.school = School::read(in, now.failure);
-  if (in.bad()) return inState(DataFileNow::State::kUnreadable);
-  now.state = now.school != nullptr ? DataFileNow::State::kChanged : DataFileNow::State::kMalformed;
+  if (in.bad()) {
+    now.state = DataFileNow::State::kUnreadable;
+  } else if (whole.fingerprint() == loaded) {
+    now.state = DataFileNow::State::kAsLoaded;
+  } else if (!in.rewind()) {
+    now.state = DataFileNow::State::kUnreadable;
+  } else {
+    // Changed: read again, from the start, into a school. This is rare.
+    now.school = School::read(in, now.failure);
+    now.state = in.bad()                ? DataFileNow::State::kUnreadable
+                : now.school != nullptr ? DataFileNow::State::kChanged
+                                        : DataFileNow::State::kMalformed;
+  }
   return now;
 }

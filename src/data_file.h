@@ -1,12 +1,13 @@
 // The data file as it stands on disk at the moment of a save, compared with the bytes that
 // were loaded at start: another copy of the program may have saved it since, or a person may
-// have edited or removed it.
+// have edited, removed or replaced it.
 #ifndef COURSES_DATA_FILE_H_
 #define COURSES_DATA_FILE_H_
 
 #include <memory>
 #include <string>
 
+#include "data_folder.h"
 #include "fingerprint.h"
 
 class School;
@@ -14,18 +15,20 @@ class School;
 struct DataFileNow {
   enum class State {
     kAsLoaded,    // the very bytes that were loaded
-    kGone,        // no file there, or no regular file
+    kGone,        // no file there
+    kNotAFile,    // something else than a regular file at the name: a link, a folder, a FIFO
     kUnreadable,  // a file that cannot be read
     kMalformed,   // other bytes, which do not load; `failure` says where
     kChanged,     // other bytes, loaded into `school`
   };
   State state = State::kGone;
+  FileFacts facts;  // which file was looked at, unless kGone or kNotAFile
   std::unique_ptr<School> school;
   std::string failure;
 };
 
-// Reads the file at `path` and tells how it stands against `loaded`. Only a changed file is
-// read into a school, in a second pass over it.
-DataFileNow lookAtDataFile(const std::string& path, const Fingerprint& loaded);
+// Reads the data file of `folder` and tells how it stands against `loaded`. Only a changed
+// file is read into a school, in a second pass over the same open file.
+DataFileNow lookAtDataFile(const DataFolder& folder, const Fingerprint& loaded);
 
 #endif  // COURSES_DATA_FILE_H_

@@ -1,19 +1,21 @@
-// FileReplacer puts a new version of a file in the old one's place in one step: the new bytes
-// go to a fresh temporary file beside the old one, which is synced and then renamed over it.
-// Whatever happens, the file holds either all of its old bytes or all of the new ones, and no
-// temporary file is left behind (but by a kill; see removeLeftovers()). It owns the temporary
-// file until the rename.
+// FileReplacer puts a new version of the data file in the old one's place. Whatever happens,
+// the file holds either all of its old bytes or all of the new ones. It owns the new file, or
+// the open data file and its backup, until commit().
 //
-// When the path is a symbolic link, the link's target is replaced and the link survives. On
-// POSIX systems the new file keeps the old one's permission bits; on Windows it is written in
-// text mode (CR LF line ends). The platform's part stays inside file_replacer.cpp.
+// Where this user owns the file, may write it and it has one link, the new bytes go to a fresh
+// temporary file beside it, which gets the old one's group and permission bits, is synced and
+// is then renamed over it; no temporary file is left behind (but by a kill; see
+// DataFolder::removeLeftovers()). Everywhere else (another owner or group, more than one link,
+// a folder that takes no new file) the new bytes go in place, as careful editors do: first a
+// synced backup of the old bytes in this user's private BackupFolder, then the new bytes over
+// the file from its start, cut to their length and synced, so that the file stays the same
+// file, with its owner, group, permissions and links. When that fails, the old bytes are
+// written back from the backup, which is kept until a save succeeds; a kill midway leaves it
+// there too.
 //
-// A folder that takes no new file (no permission, a read-only folder) over a file that may be
-// written gets the new bytes in place, as careful editors do: first a synced backup of the old
-// bytes in the user's state folder (backupPathFor()), then the new bytes over the file from
-// its start, cut to their length and synced. The file stays the same file, with its owner,
-// permissions and links. When that fails, the old bytes are written back from the backup,
-// which is kept until a save succeeds; a kill midway leaves it there too.
+// Only the file that the save looked at is written: the rename happens only while the data
+// file's name still holds that very file, and the save in place writes only through a
+// descriptor of it. On Windows the new file is written in text mode (CR LF line ends).
 #ifndef COURSES_FILE_REPLACER_H_
 #define COURSES_FILE_REPLACER_H_
 
@@ -21,53 +23,64 @@
 #include <ostream>
 #include <string>
 
+#include "data_folder.h"
+
+class BackupFolder;
+
 class FileReplacer {
  public:
   enum class Result {
-    kReplaced,      // the file now holds the new bytes
-    kCannotCreate,  // the new file could not be created, or not put in the old one's place
-    kCannotWrite,   // writing, flushing or syncing the new bytes failed
+    kDone,              // open(): ready for the new bytes; commit(): the file holds them
+    kCannotCreate,      // no new file could be made, nor the file opened to be written
+    kCannotWrite,       // writing, flushing or syncing the new bytes failed
+    kNoPrivateFolder,   // a save in place found no private folder for its backup
+    kReplacedMeanwhile  // another file stands at the name than the one looked at
   };
 
-  explicit FileReplacer(const std::string& path);
+  // A replacement of the data file of `folder`, whose name held the file of `looked` when the
+  // save looked at it, or nothing when `looked` is null.
+  FileReplacer(const DataFolder& folder, const FileFacts* looked);
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
-  ~FileReplacer();  // removes the temporary file unless commit() has renamed it
+  ~FileReplacer();  // puts the old bytes back, or removes the new file, unless committed
 
-  // Where a save in place of the file at `path` keeps the old bytes until it has succeeded.
-  static std::string backupPathFor(const std::string& path);
-
-  // Removes the temporary files that earlier replacements of the same file, cut short by a
-  // kill or a power cut, left beside it. Only for a caller that holds the save lock: no other
-  // replacement of the file can then be under way.
-  void removeLeftovers() const;
-
-  // True when the temporary file was created; stream() then writes to it.
-  bool open();
+  Result open();
 
   // Where the new content goes, through one large buffer.
   std::ostream& stream() { return stream_; }
 
-  // Finishes the new file and puts it in place. The old file is unchanged unless the result
-  // is kReplaced.
+  // Finishes the new content and puts it in place. The old file is unchanged unless the result
+  // is kDone.
   Result commit();
 
   // After a failed save in place, where a copy of the old bytes is kept; empty otherwise.
-  const std::string& backupPath() const { return backupPath_; }
+  const std::string& backupPath() const { return keptBackup_; }
+  // Why open() found no private folder (kNoPrivateFolder).
+  const std::string& whyNoPrivateFolder() const { return whyNoPrivateFolder_; }
 
  private:
   class Buffer;
 
-  bool openInPlace();
-  Result commitInPlace(int fd, bool written);
+  // True when the rename keeps the file's owner, group and links, and this user may write it.
+  bool renameKeepsTheFile() const;
+  Result openNewFile();
+  Result openInPlace();
+  Result commitNewFile(bool written);
+  Result commitInPlace(bool written);
   // True when the file holds the backup's bytes again.
   bool restoreFromBackup();
+  void start(int fd);
   void discard();
 
-  std::string target_;
-  std::string tempPath_;
-  std::string backupPath_;  // while saving in place, and after such a save failed
-  int fd_ = -1;
+  const DataFolder& folder_;
+  bool looked_;  // a file stood at the name
+  FileFacts facts_;
+  std::string tempName_;                  // the new file beside the old, until renamed
+  int fd_ = -1;                           // the new file, or the data file itself when in place
+  int backupFd_ = -1;                     // the backup, while saving in place
+  std::unique_ptr<BackupFolder> backup_;  // its folder
+  std::string keptBackup_;
+  std::string whyNoPrivateFolder_;
   std::unique_ptr<Buffer> buffer_;
   std::ostream stream_;
 };

@@ -1,14 +1,57 @@
 #include "fingerprint.h"
 
+#include <random>
+
 namespace {
-constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+
+// This run's key: from the system's source of randomness, once.
+struct Key {
+  uint64_t k0, k1;
+};
+
+const Key& runKey() {
+  static const Key key = [] {
+    std::random_device random;
+    const auto word = [&] { return (uint64_t{random()} << 32) ^ random(); };
+    return Key{word(), word()};
+  }();
+  return key;
+}
+
+inline uint64_t rotate(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
+
+inline void sipRound(uint64_t (&v)[4]) {
+  v[0] += v[1];
+  v[1] = rotate(v[1], 13);
+  v[1] ^= v[0];
+  v[0] = rotate(v[0], 32);
+  v[2] += v[3];
+  v[3] = rotate(v[3], 16);
+  v[3] ^= v[2];
+  v[0] += v[3];
+  v[3] = rotate(v[3], 21);
+  v[3] ^= v[0];
+  v[2] += v[1];
+  v[1] = rotate(v[1], 17);
+  v[1] ^= v[2];
+  v[2] = rotate(v[2], 32);
+}
+
 }  // namespace
 
-// Each step (xor, multiplication by an odd number, xor-shift) can be undone, so a change of
-// any one word always changes the result.
+Fingerprint::Fingerprint() {
+  const Key& key = runKey();
+  v_[0] = key.k0 ^ 0x736f6d6570736575u;
+  v_[1] = key.k1 ^ 0x646f72616e646f6du;
+  v_[2] = key.k0 ^ 0x6c7967656e657261u;
+  v_[3] = key.k1 ^ 0x7465646279746573u;
+}
+
 void Fingerprint::mix(uint64_t word) {
-  state_ = (state_ ^ word) * kMultiplier;
-  state_ ^= state_ >> 32;
+  v_[3] ^= word;
+  sipRound(v_);
+  sipRound(v_);
+  v_[0] ^= word;
 }
 
 void Fingerprint::add(const char* data, size_t size) {
@@ -33,11 +76,13 @@ void Fingerprint::add(const char* data, size_t size) {
   }
 }
 
+// SipHash's finish: the last bytes with the size in the top byte, then four rounds.
 uint64_t Fingerprint::hash() const {
   Fingerprint last = *this;
-  last.mix(last.partial_);
-  last.mix(size_);
-  return last.state_;
+  last.mix(last.partial_ | (last.size_ << 56));
+  last.v_[2] ^= 0xff;
+  for (int i = 0; i < 4; ++i) sipRound(last.v_);
+  return last.v_[0] ^ last.v_[1] ^ last.v_[2] ^ last.v_[3];
 }
 
 bool Fingerprint::operator==(const Fingerprint& other) const {

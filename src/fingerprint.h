@@ -1,6 +1,10 @@
-// Fingerprint sums up a run of bytes in their size and a 64-bit hash, so that two versions of
-// a file can be told apart without keeping either: the save compares the data file on disk
-// with the one that was loaded. It is built up piece by piece as the bytes are read.
+// Fingerprint sums up a run of bytes in their size and a 64-bit keyed hash (SipHash-2-4), so
+// that two versions of a file can be told apart without keeping either: the save compares the
+// data file on disk with the one that was loaded. It is built up piece by piece as the bytes
+// are read.
+//
+// The key is chosen at random once for each run of the program and never shown, so a change
+// to the file cannot be crafted to keep the fingerprint: every fingerprint of one run uses it.
 #ifndef COURSES_FINGERPRINT_H_
 #define COURSES_FINGERPRINT_H_
 
@@ -9,11 +13,13 @@
 
 class Fingerprint {
  public:
+  Fingerprint();
+
   // Takes the next `size` bytes.
   void add(const char* data, size_t size);
 
   // True when both saw the same number of bytes with the same hash: the same bytes, unless
-  // by a chance of about one in 2^64.
+  // by a chance of about one in 2^64 that nobody without the key can raise.
   bool operator==(const Fingerprint& other) const;
   bool operator!=(const Fingerprint& other) const { return !(*this == other); }
 
@@ -21,8 +27,8 @@ class Fingerprint {
   void mix(uint64_t word);
   uint64_t hash() const;
 
+  uint64_t v_[4];
   uint64_t size_ = 0;
-  uint64_t state_ = 0x243F6A8885A308D3u;
   uint64_t partial_ = 0;  // the bytes of a word that the next add() completes
 };
 

@@ -1,37 +1,44 @@
 #include "program.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <system_error>
 
+#include "backup_folder.h"
 #include "console.h"
-#include "data_reader.h"
-#include "file_replacer.h"
+#include "data_folder.h"
+#include "file_input.h"
 #include "school.h"
 
 std::unique_ptr<School> loadSchool(std::ostream& out) {
+  auto folder = std::make_unique<DataFolder>(kDataFileName);
   // A save in place that failed or was cut short leaves its backup: the file may be torn.
-  const std::string backup = FileReplacer::backupPathFor(kDataFileName);
+  const std::string backup = BackupFolder::pathFor(folder->filePath());
   std::error_code error;
   if (std::filesystem::exists(backup, error)) {
     out << "An earlier save of vemo2.txt did not finish: a copy of the list from before it is in "
         << backup << '\n';
   }
-  std::ifstream in;
-  if (!DataReader::open(kDataFileName, in)) {
+  int fd = -1;
+  FileFacts facts;
+  if (folder->openFile(false, fd, facts) != DataFolder::Open::kOpened) {
     out << "Cannot open vemo2.txt!!\n";
     return nullptr;
   }
   std::string failure;
-  std::unique_ptr<School> school = School::read(in, failure);
-  // Closed before the menu, so that the save may replace the file on any platform.
-  in.close();
+  std::unique_ptr<School> school;
+  {
+    // Closed before the menu, so that the save may replace the file on any platform.
+    FileInput in(fd);
+    school = School::read(in, failure);
+  }
   if (school == nullptr) {
     // A malformed file must never reach the menu: its next save would overwrite the user's
     // data with what could not be read.
     out << "Cannot read vemo2.txt: " << failure << '\n';
+    return nullptr;
   }
+  school->keepDataFolder(std::move(folder));
   return school;
 }
 

@@ -1,11 +1,13 @@
 #include "school.h"
 
+#include <chrono>
 #include <sstream>
 
 #include "college.h"
 #include "console.h"
 #include "course.h"
 #include "data_file.h"
+#include "data_folder.h"
 #include "data_reader.h"
 #include "file_replacer.h"
 #include "save_lock.h"
@@ -48,24 +50,50 @@ bool askNumber(Console& console, const char* prompt, const char* refusal, int32_
   return false;
 }
 
-// Writes `school` over the data file safely, and reports a failure. True when it is written.
-bool writeDataFile(const School& school, std::ostream& out) {
-  FileReplacer file(kDataFileName);
-  file.removeLeftovers();  // the save lock is held: they are no other copy's
-  FileReplacer::Result result = FileReplacer::Result::kCannotCreate;
-  if (file.open()) {
+// Writes `school` over the data file of `folder` safely, and reports a failure. `now` is how
+// the save found the file. True when it is written.
+bool writeDataFile(const School& school, const DataFolder& folder, const DataFileNow& now,
+                   std::ostream& out) {
+  folder.removeLeftovers();  // the save lock is held: they are no other copy's
+  const bool looked = now.state != DataFileNow::State::kGone;
+  FileReplacer file(folder, looked ? &now.facts : nullptr);
+  FileReplacer::Result result = file.open();
+  if (result == FileReplacer::Result::kDone) {
     school.write(file.stream());
     result = file.commit();
   }
-  if (result == FileReplacer::Result::kCannotCreate) {
-    out << "Cannot open vemo2.txt for writing!!\n";
-  } else if (result == FileReplacer::Result::kCannotWrite) {
-    out << "Cannot write vemo2.txt!!\n";
-    if (!file.backupPath().empty()) {
-      out << "A copy of the old list is in " << file.backupPath() << '\n';
-    }
+  switch (result) {
+    case FileReplacer::Result::kDone:
+      return true;
+    case FileReplacer::Result::kCannotCreate:
+      out << "Cannot open vemo2.txt for writing!!\n";
+      break;
+    case FileReplacer::Result::kCannotWrite:
+      out << "Cannot write vemo2.txt!!\n";
+      if (!file.backupPath().empty()) {
+        out << "A copy of the old list is in " << file.backupPath() << '\n';
+      }
+      break;
+    case FileReplacer::Result::kNoPrivateFolder:
+      out << "Cannot save vemo2.txt in place: no private folder for its backup: "
+          << file.whyNoPrivateFolder() << "!!\n";
+      break;
+    case FileReplacer::Result::kReplacedMeanwhile:
+      out << "Cannot save vemo2.txt: another file was put in its place during the save!!\n";
+      break;
   }
-  return result == FileReplacer::Result::kReplaced;
+  return false;
+}
+
+// Takes `lock`, saying so when that means a wait; false, after saying so, when another copy
+// held it too long.
+bool takeSaveLock(SaveLock& lock, std::ostream& out) {
+  if (lock.take(std::chrono::seconds(1))) return true;
+  out << "Waiting for another copy of the program to finish saving vemo2.txt ...\n";
+  out.flush();
+  if (lock.take(std::chrono::seconds(29))) return true;
+  out << "Cannot save vemo2.txt: another copy has held its lock for 30 seconds; try again!!\n";
+  return false;
 }
 
 // The line that tells why `addition` could not be carried over to a newer file.
@@ -178,14 +206,24 @@ void School::lookUpCourse(Console& console) const {
   lookUp(console, "請輸入課程代碼: ", &School::queryCourseByCode);
 }
 
+void School::keepDataFolder(std::unique_ptr<DataFolder> folder) { dataFolder_ = std::move(folder); }
+
 bool School::save(std::ostream& out) const {
+  // A school that was not read from a data folder saves to the current working directory's.
+  const DataFolder here(kDataFileName);
+  const DataFolder& folder = dataFolder_ != nullptr ? *dataFolder_ : here;
   // Held to the end of the save: what is on disk cannot change between the look and the write.
-  SaveLock lock(kDataFileName);
-  DataFileNow now = lookAtDataFile(kDataFileName, loaded_);
+  SaveLock lock(folder);
+  if (!takeSaveLock(lock, out)) return false;
+  DataFileNow now = lookAtDataFile(folder, loaded_);
   switch (now.state) {
     case DataFileNow::State::kAsLoaded:
     case DataFileNow::State::kGone:
-      return writeDataFile(*this, out);
+      return writeDataFile(*this, folder, now, out);
+    case DataFileNow::State::kNotAFile:
+      // A folder, or a link that was not there at start: no list to write over.
+      out << "Cannot open vemo2.txt for writing!!\n";
+      return false;
     case DataFileNow::State::kUnreadable:
       out << "Cannot open vemo2.txt!!\n";
       return false;
@@ -195,16 +233,17 @@ bool School::save(std::ostream& out) const {
     case DataFileNow::State::kChanged:
       break;
   }
-  return saveOnto(*now.school, out);
+  return saveOnto(*now.school, folder, now, out);
 }
 
-bool School::saveOnto(School& current, std::ostream& out) const {
+bool School::saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
+                      std::ostream& out) const {
   std::ostringstream notCarried;
   for (const Addition& addition : additions_) {
     const Addition::Outcome outcome = current.take(addition);
     if (outcome != Addition::Outcome::kAdded) reportNotCarriedOver(addition, outcome, notCarried);
   }
-  if (!writeDataFile(current, out)) return false;
+  if (!writeDataFile(current, folder, now, out)) return false;
   out << "vemo2.txt had changed since it was read; this run's additions were added to it.\n"
       << notCarried.str();
   return true;

@@ -21,6 +21,8 @@
 
 class College;
 class Console;
+struct DataFileNow;
+class DataFolder;
 class DataReader;
 
 // The data file, in the current working directory.
@@ -41,6 +43,9 @@ class School {
 
   // Writes the whole university in the data file's format.
   void write(std::ostream& out) const;
+
+  // The data file that function 1 saves to: the one the school was read from.
+  void keepDataFolder(std::unique_ptr<DataFolder> folder);
 
   // Shows the menu once and carries out one choice. False when the dialogue ends: the school
   // was saved, or the input ended.
@@ -80,7 +85,8 @@ class School {
   // when another copy has saved it since it was read, that version with this run's additions.
   bool save(std::ostream& out) const;
   // Saves `current`, the newer version of the file, with this run's additions made on it.
-  bool saveOnto(School& current, std::ostream& out) const;
+  bool saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
+                std::ostream& out) const;
   // True at the first college, in stored order, for which `found(college)` is true.
   template <class Found>
   bool anyCollege(Found found) const;
@@ -88,7 +94,8 @@ class School {
   // Where every record and name of the school lives. The destructor has destroyed every record
   // before the arena goes.
   Arena arena_;
-  Fingerprint loaded_;               // the data file as it was read
+  Fingerprint loaded_;  // the data file as it was read
+  std::unique_ptr<DataFolder> dataFolder_;
   std::vector<Addition> additions_;  // what this run added, in the order made
 };
 

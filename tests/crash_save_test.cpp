@@ -15,7 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "file_replacer.h"
+#include "backup_folder.h"
+#include "data_folder.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -160,7 +161,7 @@ TEST(CrashSave, AKillDuringASaveInPlaceLeavesTheOldFileTheNewOrTheBackup) {
     moments.sleep();
     run.kill();
     const std::string file = run.readFile("vemo2.txt");
-    const std::string backup = FileReplacer::backupPathFor(run.path("vemo2.txt"));
+    const std::string backup = BackupFolder::pathFor(DataFolder(run.path("vemo2.txt")).filePath());
     const bool backupKept = std::filesystem::exists(backup);
     if (file == after) {
       ++newFile;

@@ -11,15 +11,24 @@
 
 #include <gtest/gtest.h>
 
+#include "data_folder.h"
 #include "program_run.h"
 
 namespace {
 
 using Result = FileReplacer::Result;
 
+// Replaces the file at `path` as a save does: after a look at what stands there.
 Result replace(const std::string& path, const std::string& bytes) {
-  FileReplacer file(path);
-  if (!file.open()) return Result::kCannotCreate;
+  DataFolder folder(path);
+  int fd = -1;
+  FileFacts facts;
+  const DataFolder::Open found = folder.openFile(false, fd, facts);
+  if (found == DataFolder::Open::kNotAFile) return Result::kCannotCreate;
+  if (fd >= 0) ::close(fd);
+  FileReplacer file(folder, found == DataFolder::Open::kOpened ? &facts : nullptr);
+  const Result opened = file.open();
+  if (opened != Result::kDone) return opened;
   file.stream() << bytes;
   return file.commit();
 }
@@ -34,7 +43,7 @@ TEST(FileReplacer, ReplacesTheBytesAndKeepsThePermissions) {
   folder.writeFile("vemo2.txt", "old\n");
   ASSERT_EQ(::chmod(folder.path("vemo2.txt").c_str(), 0640), 0);
   const std::string large(3 << 20, 'x');  // more than one buffer
-  EXPECT_EQ(replace(folder.path("vemo2.txt"), large), Result::kReplaced);
+  EXPECT_EQ(replace(folder.path("vemo2.txt"), large), Result::kDone);
   EXPECT_EQ(folder.readFile("vemo2.txt"), large);
   EXPECT_EQ(permissions(folder.path("vemo2.txt")), 0640u);
   EXPECT_EQ(folder.listing(), std::vector<std::string>{"vemo2.txt"});
@@ -42,7 +51,7 @@ TEST(FileReplacer, ReplacesTheBytesAndKeepsThePermissions) {
 
 TEST(FileReplacer, CreatesAMissingFile) {
   ProgramRun folder;
-  EXPECT_EQ(replace(folder.path("vemo2.txt"), "new\n"), Result::kReplaced);
+  EXPECT_EQ(replace(folder.path("vemo2.txt"), "new\n"), Result::kDone);
   EXPECT_EQ(folder.readFile("vemo2.txt"), "new\n");
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -54,7 +63,7 @@ TEST(FileReplacer, ReplacesTheTargetOfALink) {
   std::filesystem::create_directory(folder.path("data"));
   folder.writeFile("data/real.txt", "old\n");
   std::filesystem::create_symlink("data/real.txt", folder.path("vemo2.txt"));
-  EXPECT_EQ(replace(folder.path("vemo2.txt"), "new\n"), Result::kReplaced);
+  EXPECT_EQ(replace(folder.path("vemo2.txt"), "new\n"), Result::kDone);
   EXPECT_TRUE(std::filesystem::is_symlink(folder.path("vemo2.txt")));
   EXPECT_EQ(folder.readFile("data/real.txt"), "new\n");
   EXPECT_EQ(folder.listing(), (std::vector<std::string>{"data", "vemo2.txt"}));

@@ -73,7 +73,8 @@ typed=$(printf '8\n物理學系\n新老師\n1\n' | iconv -f UTF-8 -t BIG5)
     >"$printed")
 status=$?
 [ "$status" = 0 ] || fail "in place: exit status $status"
-backup="$state/courses/$(realpath "$disk/vemo2.txt" | tr / %)"
+# The backup is named after the list's full path, with each / (and any %) as %XX.
+backup="$state/courses/$(realpath "$disk/vemo2.txt" | sed -e 's/%/%25/g' -e 's|/|%2F|g')"
 grep -qF "Cannot write vemo2.txt!!" "$printed" || fail "in place: no 'Cannot write vemo2.txt!!'"
 grep -qF "A copy of the old list is in $backup" "$printed" || fail "in place: the backup is not named"
 menus=$(od -An -c "$printed" | tr -s ' \n' ' ' | grep -o '1 \. ' | wc -l)

@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "file_replacer.h"
+#include "backup_folder.h"
+#include "data_folder.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -36,7 +37,7 @@ class InPlaceSave : public ::testing::Test {
       GTEST_SKIP() << "needs root, to run the program as another user";
     }
     ::setenv("XDG_STATE_HOME", run_.path("state").c_str(), 1);
-    backup_ = FileReplacer::backupPathFor(run_.path("vemo2.txt"));
+    backup_ = BackupFolder::pathFor(DataFolder(run_.path("vemo2.txt")).filePath());
   }
   void TearDown() override { ::unsetenv("XDG_STATE_HOME"); }
 

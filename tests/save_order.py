@@ -18,7 +18,6 @@ import tempfile
 
 CALL = re.compile(r'^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+)(?:<([^>]*)>)?')
 FD = re.compile(r'^(\d+)<([^>]*)>')
-WRITE_FLAGS = ('O_WRONLY', 'O_RDWR', 'O_CREAT', 'O_TRUNC')
 
 
 def fail(message, trace):
@@ -33,7 +32,8 @@ def record(program, folder, user=None, env=None):
     as_user = ['-u', user] if user else []
     subprocess.run(['strace', '-f', '-qq', '-y', '-s', '0', '-o', trace] + as_user + ['-e',
                     'trace=open,openat,creat,write,pwrite64,fsync,fdatasync,close,rename,'
-                    'renameat,renameat2,flock,truncate,ftruncate,unlink,unlinkat', program],
+                    'renameat,renameat2,flock,fcntl,newfstatat,truncate,ftruncate,unlink,unlinkat',
+                    program],
                    input=typed, stdout=subprocess.DEVNULL, cwd=folder, check=True, env=env)
     with open(trace, encoding='utf-8', errors='replace') as f:
         lines = f.readlines()
@@ -69,8 +69,8 @@ def main():
         if os.listdir(folder) != ['vemo2.txt']:
             fail('left beside the file: %s' % os.listdir(folder), lines)
     print('save order: exclusive new file beside the old, written, synced, renamed over it, '
-          'folder synced, all under the lock on the folder; the data file never opened for '
-          'writing')
+          'folder synced, all under the write lock on the data file; the data file never '
+          'written, nor opened through a link')
     if os.geteuid() != 0:
         print('save in place: skipped, needs root to run the program as another user')
         return 0
@@ -79,8 +79,8 @@ def main():
         lines, data, state = record_in_place(program, sample, folder)
         check_in_place(parse(lines), folder, data, state, lines)
     print('save in place: backup written and synced before the first write to the data file, '
-          'the data file cut and synced before the backup is removed, all under the lock on '
-          'the folder')
+          'the data file cut and synced before the backup is removed, all under the write '
+          'lock on the data file')
     return 0
 
 
@@ -111,11 +111,15 @@ def check(calls, folder, data, lines):
                 return i
         fail('no ' + what, lines)
 
-    # The data file is only ever opened for reading.
-    for name, _, args, returned in calls:
+    # The data file is opened to be written only for its lock, and never written.
+    for name, fd, args, returned in calls:
         if name in ('open', 'openat', 'creat') and returned == data:
-            if name == 'creat' or any(flag in args for flag in WRITE_FLAGS):
-                fail('the data file was opened for writing: ' + args, lines)
+            if name == 'creat' or any(flag in args for flag in ('O_CREAT', 'O_TRUNC')):
+                fail('the data file was opened to be made anew: ' + args, lines)
+            if 'O_NOFOLLOW' not in args:
+                fail('the data file was opened through any link at its name: ' + args, lines)
+        if name in ('write', 'pwrite64', 'ftruncate') and fd[1] == data:
+            fail('the data file was written: %s(%s)' % (name, args), lines)
         if name == 'truncate' and '"vemo2.txt"' in args:
             fail('the data file was truncated', lines)
 
@@ -151,14 +155,21 @@ def check(calls, folder, data, lines):
 
 
 def lock_span(calls, folder, index, lines):
-    """Where the exclusive lock on the data file's folder is taken and where it is let go: a
-    lock on the data file itself would stay on the old file after the rename."""
-    locked = index(lambda c: c[0] == 'flock' and 'LOCK_EX' in c[2], what='lock')
+    """Where the save lock is taken and where it is let go. It is a write lock on the data file
+    itself, which only a writer of the file can take; since a save by rename puts another file
+    at the name, the name is looked at after the lock is taken, to lock the file that is there
+    now."""
+    data = os.path.join(folder, 'vemo2.txt')
+    locked = index(lambda c: c[0] == 'fcntl' and 'F_OFD_SETLK' in c[2] and 'F_WRLCK' in c[2],
+                   what='write lock')
     lock_fd, locked_path = calls[locked][1]
-    if locked_path != folder:
-        fail('the lock is taken on %s, not on the folder %s' % (locked_path, folder), lines)
-    released = index(lambda c: (c[0] == 'close' or (c[0] == 'flock' and 'LOCK_UN' in c[2]))
-                     and c[1][0] == lock_fd, locked + 1, what='release of the lock')
+    if locked_path != data:
+        fail('the lock is taken on %s, not on the data file %s' % (locked_path, data), lines)
+    index(lambda c: c[0] == 'newfstatat' and c[1][1] == folder and '"vemo2.txt"' in c[2]
+          and 'AT_SYMLINK_NOFOLLOW' in c[2], locked + 1,
+          what='look at the name after the lock, to see that it holds the locked file')
+    released = index(lambda c: c[0] == 'close' and c[1][0] == lock_fd, locked + 1,
+                     what='release of the lock')
     return locked, released
 
 
@@ -194,7 +205,7 @@ def check_in_place(calls, folder, data, state, lines):
     synced = index(lambda c: c[0] in ('fsync', 'fdatasync') and c[1][1] == data, cut,
                    what='sync of the data file after its cut')
     removed = index(lambda c: c[0] in ('unlink', 'unlinkat') and os.path.basename(backup) in c[2],
-                    what='removal of the backup')
+                    created, what='removal of the backup')
     if synced > removed:
         fail('the backup is removed (%d) before the data file is synced (%d)'
              % (removed, synced), lines)

@@ -1,0 +1,44 @@
+// BackupFolder is the private folder where a save in place keeps a copy of the old list until
+// the new one is whole: this user's state folder, as the XDG base directories have it
+// ($XDG_STATE_HOME/courses, else ~/.local/state/courses), else a folder of this user's own
+// among the temporary files; on Windows %LOCALAPPDATA%\courses. A folder that another user
+// made, may write or has linked is never used: a copy of a private list would be theirs to
+// read, and theirs to change before it is written back. It owns the folder's descriptor.
+#ifndef COURSES_BACKUP_FOLDER_H_
+#define COURSES_BACKUP_FOLDER_H_
+
+#include <string>
+
+class BackupFolder {
+ public:
+  BackupFolder() = default;
+  BackupFolder(const BackupFolder&) = delete;
+  BackupFolder& operator=(const BackupFolder&) = delete;
+  ~BackupFolder();
+
+  // Where the backup of the data file at `filePath` stands while a save in place is under way,
+  // and after one that did not finish. Distinct lists get distinct names.
+  static std::string pathFor(const std::string& filePath);
+
+  // Opens the folder, made private (0700, whatever the umask) where it is missing. False, with
+  // what is wrong in `why` ("/tmp/courses-1000 belongs to another user"), when the folder is
+  // not this user's alone.
+  bool open(std::string& why);
+  // Opens the folder only where it is there already and this user's alone.
+  bool openExisting();
+
+  // A new backup file for the data file at `filePath`, made so that nothing already at its
+  // name is ever opened; -1 when it cannot be made.
+  int create(const std::string& filePath);
+  // Removes the backup of the data file at `filePath`, if any.
+  void remove(const std::string& filePath);
+
+ private:
+  // Opens the folder that stands at its path, checked to be this user's alone.
+  bool openChecked(std::string& why);
+
+  int folder_ = -1;
+  std::string path_;
+};
+
+#endif  // COURSES_BACKUP_FOLDER_H_
