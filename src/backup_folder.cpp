@@ -134,9 +134,12 @@ bool BackupFolder::openChecked(std::string& why) {
   path_ = folderPath();
   folder_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder_ < 0) {
-    why = path_ + (errno == ELOOP     ? " is a symbolic link"
-                   : errno == ENOTDIR ? " is not a folder"
-                                      : " cannot be opened");
+    struct stat found;
+    const bool there = ::lstat(path_.c_str(), &found) == 0;
+    why = path_ + (!there                    ? " cannot be made"
+                   : S_ISLNK(found.st_mode)  ? " is a symbolic link"
+                   : !S_ISDIR(found.st_mode) ? " is not a folder"
+                                             : " cannot be opened");
     return false;
   }
   struct stat info;

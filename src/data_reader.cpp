@@ -40,14 +40,6 @@ class DataReader::NumberSource {
 
 DataReader::DataReader(std::istream& in) : in_(in), buffer_(kChunk) {}
 
-bool DataReader::open(const std::string& path, std::ifstream& in) {
-  // A folder of that name is no data file, though a stream would open it.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  in.open(path, std::ios::binary);
-  return in.is_open();
-}
-
 bool DataReader::refill() {
   if (atEnd_) return false;
   // Keep the unread bytes, at the front; grow only for a line longer than the buffer.

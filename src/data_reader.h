@@ -26,10 +26,6 @@ class DataReader {
   DataReader(const DataReader&) = delete;
   DataReader& operator=(const DataReader&) = delete;
 
-  // Opens the data file at `path` for reading into `in`. False when there is no regular file
-  // there or it cannot be opened.
-  static bool open(const std::string& path, std::ifstream& in);
-
   // The next line, without its line end (LF, and any CRs right before it). A last line without a
   // line end is a whole line. `what` names the field for the failure report ("a course code").
   // The view is into the reader's buffer: it holds until the next read.

@@ -28,8 +28,6 @@ Step pressEnter() { return {kPausePrompt, "\n", nullptr}; }
 
 namespace {
 
-constexpr auto kPatience = std::chrono::seconds(20);
-
 bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -76,7 +74,7 @@ void ProgramRun::appendPrinted(const char* data, size_t size) {
 }
 
 bool ProgramRun::readUntil(const std::function<bool(const std::string&)>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  const auto deadline = std::chrono::steady_clock::now() + patience_;
   while (!done(printed_)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -132,6 +130,31 @@ std::vector<std::string> ProgramRun::listing() const {
   return names;
 }
 
+bool ProgramRun::runAs(int uid, int gid, const std::vector<int>& groups) {
+  if (::geteuid() != 0) return false;
+  // The build may stand in a folder that the user may not enter (a private checkout): the
+  // program runs from a copy that they may.
+  if (programCopy_.empty()) {
+    std::string copyFolder = "/tmp/courses-program-XXXXXX";
+    if (::mkdtemp(copyFolder.data()) == nullptr || ::chmod(copyFolder.c_str(), 0755) != 0) {
+      ADD_FAILURE() << "cannot make a folder for the program";
+      return false;
+    }
+    programFolder_ = copyFolder;
+    programCopy_ = copyFolder + "/courses";
+    std::error_code error;
+    std::filesystem::copy_file(programUnderTest(), programCopy_, error);
+    if (error || ::chmod(programCopy_.c_str(), 0755) != 0) {
+      ADD_FAILURE() << "cannot copy the program to " << programCopy_;
+      return false;
+    }
+  }
+  uid_ = uid;
+  gid_ = gid;
+  groups_ = groups;
+  return true;
+}
+
 bool ProgramRun::runAsNobodyInAReadOnlyFolder() {
   constexpr int kNobody = 65534;
   if (::geteuid() != 0) return false;
@@ -141,25 +164,7 @@ bool ProgramRun::runAsNobodyInAReadOnlyFolder() {
     ADD_FAILURE() << "cannot prepare " << folder_;
     return false;
   }
-  // The build may stand in a folder that nobody may not enter (a private checkout): the
-  // program runs from a copy that it may.
-  std::string copyFolder =
-      (std::filesystem::temp_directory_path() / "courses-program-XXXXXX").string();
-  if (::mkdtemp(copyFolder.data()) == nullptr || ::chmod(copyFolder.c_str(), 0755) != 0) {
-    ADD_FAILURE() << "cannot make a folder for the program";
-    return false;
-  }
-  programFolder_ = copyFolder;
-  programCopy_ = copyFolder + "/courses";
-  std::error_code error;
-  std::filesystem::copy_file(programUnderTest(), programCopy_, error);
-  if (error || ::chmod(programCopy_.c_str(), 0755) != 0) {
-    ADD_FAILURE() << "cannot copy the program to " << programCopy_;
-    return false;
-  }
-  uid_ = kNobody;
-  gid_ = kNobody;
-  return true;
+  return runAs(kNobody, kNobody);
 }
 
 bool underValgrind() { return std::getenv("COURSES_VALGRIND") != nullptr; }
@@ -188,9 +193,13 @@ void ProgramRun::start() {
       const rlimit limit{static_cast<rlim_t>(fileSizeLimit_), static_cast<rlim_t>(fileSizeLimit_)};
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    if (uid_ >= 0 && (::setgroups(0, nullptr) != 0 || ::setgid(static_cast<gid_t>(gid_)) != 0 ||
-                      ::setuid(static_cast<uid_t>(uid_)) != 0)) {
-      ::_exit(126);
+    if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
+    if (uid_ >= 0) {
+      const std::vector<gid_t> groups(groups_.begin(), groups_.end());
+      if (::setgroups(groups.size(), groups.data()) != 0 ||
+          ::setgid(static_cast<gid_t>(gid_)) != 0 || ::setuid(static_cast<uid_t>(uid_)) != 0) {
+        ::_exit(126);
+      }
     }
     const char* program = programCopy_.empty() ? programUnderTest() : programCopy_.c_str();
     if (::chdir(folder_.c_str()) == 0) {

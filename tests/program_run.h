@@ -10,6 +10,7 @@
 #ifndef COURSES_TESTS_PROGRAM_RUN_H_
 #define COURSES_TESTS_PROGRAM_RUN_H_
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +55,13 @@ class ProgramRun {
   // a folder "state" of nobody's own beside the data file. False when the tests do not run
   // as root, who alone can arrange that.
   bool runAsNobodyInAReadOnlyFolder();
+  // Runs the program as the user `uid` (any number: no account is needed) of the group `gid`,
+  // who also belongs to `groups`. False when the tests do not run as root.
+  bool runAs(int uid, int gid, const std::vector<int>& groups = {});
+  // Runs the program with `mask` as its umask.
+  void useUmask(int mask) { umask_ = mask; }
+  // How long a prompt may take to come before the test fails (20 s unless set).
+  void setPatience(std::chrono::seconds patience) { patience_ = patience; }
 
   // Runs the program through `steps`, then ends its input and waits for it to end. Returns all
   // it printed; exitStatus() tells how it ended.
@@ -92,6 +100,9 @@ class ProgramRun {
   std::string programCopy_;
   int uid_ = -1;
   int gid_ = -1;
+  std::vector<int> groups_;
+  int umask_ = -1;
+  std::chrono::seconds patience_{20};
   int exitStatus_ = -1;
   int pid_ = -1;
   int input_ = -1;   // the program's standard input

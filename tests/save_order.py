@@ -165,9 +165,14 @@ def lock_span(calls, folder, index, lines):
     lock_fd, locked_path = calls[locked][1]
     if locked_path != data:
         fail('the lock is taken on %s, not on the data file %s' % (locked_path, data), lines)
-    index(lambda c: c[0] == 'newfstatat' and c[1][1] == folder and '"vemo2.txt"' in c[2]
-          and 'AT_SYMLINK_NOFOLLOW' in c[2], locked + 1,
-          what='look at the name after the lock, to see that it holds the locked file')
+    checked = index(lambda c: c[0] == 'newfstatat' and c[1][1] == folder
+                    and '"vemo2.txt"' in c[2] and 'AT_SYMLINK_NOFOLLOW' in c[2], locked + 1,
+                    what='look at the name after the lock, to see that it holds the locked file')
+    read = index(lambda c: c[0] in ('open', 'openat') and c[3] == data and 'O_RDONLY' in c[2],
+                 locked + 1, what='look at the data file under the lock')
+    if checked > read:
+        fail('the name is checked to hold the locked file (%d) only after the save reads it (%d)'
+             % (checked, read), lines)
     released = index(lambda c: c[0] == 'close' and c[1][0] == lock_fd, locked + 1,
                      what='release of the lock')
     return locked, released

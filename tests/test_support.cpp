@@ -154,3 +154,11 @@ std::string converse(School& school, const std::string& input) {
 }
 
 std::string round(const std::string& afterChoice) { return kMenu + afterChoice; }
+
+std::string savedAfter(const std::string& file, const std::string& typed) {
+  auto school = load(file);
+  EXPECT_NE(school, nullptr);
+  if (school == nullptr) return std::string();
+  converse(*school, typed);
+  return saved(*school);
+}

@@ -38,6 +38,9 @@ std::string saved(const School& school);
 // typing must not save.
 std::string converse(School& school, const std::string& input);
 
+// The data file that the school of `file` saves after `typed` (which must not save itself).
+std::string savedAfter(const std::string& file, const std::string& typed);
+
 // The menu, then `afterChoice` as printed after the user's choice: one round of the dialogue.
 std::string round(const std::string& afterChoice);
 

@@ -1,5 +1,8 @@
 // Two or more copies of the program on one data file, end to end: a save never loses what
 // another copy saved since this one read the file, nor what a person changed there.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,15 +30,6 @@ std::string addTeacher(const std::string& unit, const std::string& name) {
 std::string addCourse(const std::string& unit, const std::string& name, const std::string& code,
                       const std::string& teacher) {
   return "7\n" + unit + "\n" + name + "\n" + code + "\n" + teacher + "\n113\n2\n";
-}
-
-// The file that a copy started on `file` saves after `typed` (which must not save itself).
-std::string savedAfter(const std::string& file, const std::string& typed) {
-  auto school = load(file);
-  EXPECT_NE(school, nullptr);
-  if (school == nullptr) return std::string();
-  converse(*school, typed);
-  return saved(*school);
 }
 
 // Starts `run` and types each of `rounds`, one round of the menu each, once the menu is there;
@@ -199,40 +193,55 @@ TEST(TwoCopies, ADeletedFileIsWrittenAnew) {
   EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(kCampus, typed));
 }
 
-// Eight copies, each with a teacher of its own, all choose the save at once.
+// Eight copies, each with a teacher of its own, all choose the save at once: in an ordinary
+// folder, and as a keeper in a folder that the keepers may enter and write but not list.
 TEST(TwoCopies, EightCopiesSavingTogetherKeepEveryTeacher) {
   constexpr int kCopies = 8;
+  constexpr int kKeeper = 61001;
   // Memcheck slows every copy down tenfold; a few rounds show it clean.
   const int rounds = underValgrind() ? 2 : 20;
-  for (int round = 0; round < rounds; ++round) {
-    ProgramRun first;
-    first.writeFile("vemo2.txt", sampleUniversity());
-    std::vector<std::unique_ptr<ProgramRun>> copies;
-    std::vector<std::string> names;
-    for (int i = 0; i < kCopies; ++i) {
-      copies.push_back(i == 0 ? nullptr : std::make_unique<ProgramRun>(first.folder()));
-      names.push_back("新老師" + std::to_string(i));
+  const bool asKeeper = ::geteuid() == 0 && !windowsProgram();
+  for (const bool unlisted : {false, true}) {
+    if (unlisted && !asKeeper) continue;  // needs root, to run the copies as a keeper
+    for (int round = 0; round < rounds; ++round) {
+      ProgramRun first;
+      first.writeFile("vemo2.txt", sampleUniversity());
+      if (unlisted) {
+        ASSERT_EQ(::chown(first.path("vemo2.txt").c_str(), kKeeper, kKeeper), 0);
+        ASSERT_EQ(::chmod(first.folder().c_str(), 0733), 0);
+      }
+      std::vector<std::unique_ptr<ProgramRun>> copies;
+      std::vector<std::string> names;
+      for (int i = 0; i < kCopies; ++i) {
+        copies.push_back(i == 0 ? nullptr : std::make_unique<ProgramRun>(first.folder()));
+        names.push_back("新老師" + std::to_string(i));
+      }
+      const auto copy = [&](int i) -> ProgramRun& { return i == 0 ? first : *copies[i]; };
+      const std::string where =
+          std::string(unlisted ? "unlisted folder" : "folder") + ", round " + std::to_string(round);
+      for (int i = 0; i < kCopies; ++i) {
+        ProgramRun& run = copy(i);
+        if (unlisted) {
+          ASSERT_TRUE(run.runAs(kKeeper, kKeeper));
+        }
+        ASSERT_TRUE(startAndType(run, {addTeacher(i % 2 ? "物理學系" : "數學系", names[i])}))
+            << where << ", copy " << i << " printed:\n"
+            << run.finish() << "\nexit status " << run.exitStatus();
+      }
+      for (int i = 0; i < kCopies; ++i) copy(i).type("1\n");  // the barrier: all at once
+      for (int i = 0; i < kCopies; ++i) {
+        copy(i).play({pressEnter()});
+        copy(i).finish();
+        EXPECT_EQ(copy(i).exitStatus(), 0) << where << ", copy " << i;
+      }
+      auto school = load(first.readFile("vemo2.txt"));
+      ASSERT_NE(school, nullptr) << where;
+      for (const std::string& name : names) {
+        EXPECT_NE(school->teacherRegistry.findFirst(name), nullptr) << where << name;
+      }
+      EXPECT_EQ(first.listing(), std::vector<std::string>{"vemo2.txt"}) << where;
+      if (HasFailure()) return;  // each failed save costs a wait for a prompt that never comes
     }
-    const auto copy = [&](int i) -> ProgramRun& { return i == 0 ? first : *copies[i]; };
-    for (int i = 0; i < kCopies; ++i) {
-      ProgramRun& run = copy(i);
-      ASSERT_TRUE(startAndType(run, {addTeacher(i % 2 ? "物理學系" : "數學系", names[i])}))
-          << "round " << round << ", copy " << i << " printed:\n"
-          << run.finish() << "\nexit status " << run.exitStatus();
-    }
-    for (int i = 0; i < kCopies; ++i) copy(i).type("1\n");  // the barrier: all at once
-    for (int i = 0; i < kCopies; ++i) {
-      copy(i).play({pressEnter()});
-      copy(i).finish();
-      EXPECT_EQ(copy(i).exitStatus(), 0) << "round " << round << ", copy " << i;
-    }
-    auto school = load(first.readFile("vemo2.txt"));
-    ASSERT_NE(school, nullptr) << "round " << round;
-    for (const std::string& name : names) {
-      EXPECT_NE(school->teacherRegistry.findFirst(name), nullptr) << "round " << round << name;
-    }
-    EXPECT_EQ(first.listing(), std::vector<std::string>{"vemo2.txt"}) << "round " << round;
-    if (HasFailure()) return;  // each failed save costs a wait for a prompt that never comes
   }
 }
 
