@@ -72,10 +72,29 @@ std::string fullPathOf(const std::string& folder, const std::string& name) {
 
 #ifdef _WIN32
 
+namespace {
+
+// The file that `path` names now, with every link on the way followed, so that a link survives.
+std::string resolveTarget(const std::string& path) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return path;
+  char resolved[MAX_PATH];
+  const DWORD length = GetFinalPathNameByHandleA(file, resolved, MAX_PATH, FILE_NAME_NORMALIZED);
+  CloseHandle(file);
+  if (length == 0 || length >= MAX_PATH) return path;
+  return std::string(resolved, length);
+}
+
+}  // namespace
+
 // Windows has no descriptor of a folder to work relative to: the folder is held by its path,
 // and a file's identity is not compared (its links are a rarity there).
-DataFolder::DataFolder(const std::string& path)
-    : folderPath_(directoryOf(path)), name_(baseNameOf(path)) {
+DataFolder::DataFolder(const std::string& path) {
+  const std::string target = resolveTarget(path);
+  folderPath_ = directoryOf(target);
+  name_ = baseNameOf(target);
   filePath_ = fullPathOf(folderPath_, name_);
 }
 
