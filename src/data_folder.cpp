@@ -222,8 +222,7 @@ DataFolder::Open DataFolder::openFile(bool write, int& fd, FileFacts& facts) con
     fd = -1;
     return Open::kNotAFile;
   }
-  // Nothing waits on a regular file; the flag only kept a FIFO from holding the open.
-  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The flag kept a FIFO from holding the open; a regular file's reads and writes ignore it.
   facts = factsOf(info);
   return Open::kOpened;
 }
