@@ -6,11 +6,17 @@ namespace {
 constexpr int kEnd = std::char_traits<char>::eof();
 }  // namespace
 
-// Lets readInt32 read straight from the input buffer, byte by byte.
+// Lets readInt32 read straight from the input buffer, byte by byte. The end of the input is
+// asked for once: a terminal's end is not sticky, and asking again would wait for more typing.
 class Console::NumberSource {
  public:
   explicit NumberSource(std::streambuf* in) : in_(in) {}
-  int peek() const { return in_ == nullptr ? kEnd : in_->sgetc(); }
+  int peek() {
+    if (ended_ || in_ == nullptr) return kEnd;
+    const int c = in_->sgetc();
+    ended_ = c == kEnd;
+    return c;
+  }
   void bump() {
     const int c = in_->sbumpc();
     if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r') {
@@ -18,42 +24,73 @@ class Console::NumberSource {
     }
   }
   // True when nothing but white space came before the end of the input.
-  bool metTheEnd() const { return !tookText_ && peek() == kEnd; }
+  bool metTheEnd() const { return !tookText_ && ended_; }
+  bool ended() const { return ended_; }
 
  private:
   std::streambuf* in_;
   bool tookText_ = false;
+  bool ended_ = false;
 };
 
 Console::Console(std::istream& in, std::ostream& out) : in_(in.rdbuf()), out_(out) {}
 
+// Where the last character of `answer` would be cut: true when its last byte opens a two-byte
+// Big5 character whose second byte is not there.
+bool endsInsideACharacter(const std::string& answer) {
+  size_t i = 0;
+  while (i < answer.size()) {
+    const auto c = static_cast<unsigned char>(answer[i]);
+    i += c >= 0x81 && c <= 0xFE ? 2 : 1;
+  }
+  return i > answer.size();
+}
+
 std::string Console::readAnswer() {
   out_.flush();
   std::string answer;
-  if (in_ == nullptr || in_->sgetc() == kEnd) {
-    atEnd_ = true;
+  if (endSeen_ || in_ == nullptr || in_->sgetc() == kEnd) {
+    atEnd_ = endSeen_ = true;
     return answer;
   }
   // Bytes after the last line end are a last line.
-  for (int c = in_->sbumpc(); c != '\n' && c != kEnd; c = in_->sbumpc()) {
-    if (answer.size() < kAnswerLimit) answer.push_back(static_cast<char>(c));
+  bool cut = false;
+  int c = in_->sbumpc();
+  for (; c != '\n' && c != kEnd; c = in_->sbumpc()) {
+    if (answer.size() < kAnswerLimit) {
+      answer.push_back(static_cast<char>(c));
+    } else {
+      cut = true;
+    }
   }
+  endSeen_ = c == kEnd;
+  // The limit never splits a character: a name typed again must find what was kept.
+  if (cut && endsInsideACharacter(answer)) answer.pop_back();
   return answer;
 }
 
 bool Console::readNumber(int32_t& value) {
   out_.flush();
-  NumberSource source(in_);
-  const bool found = readInt32(source, value);
-  if (!found && source.metTheEnd()) {
+  if (endSeen_) {
     atEnd_ = true;
     return false;
   }
-  discardRestOfLine();
+  NumberSource source(in_);
+  const bool found = readInt32(source, value);
+  if (!found && source.metTheEnd()) {
+    atEnd_ = endSeen_ = true;
+    return false;
+  }
+  if (source.ended()) {
+    endSeen_ = true;
+  } else {
+    discardRestOfLine();
+  }
   return found;
 }
 
 void Console::discardRestOfLine() {
-  for (int c = in_->sbumpc(); c != '\n' && c != kEnd; c = in_->sbumpc()) {
-  }
+  int c = in_->sbumpc();
+  while (c != '\n' && c != kEnd) c = in_->sbumpc();
+  endSeen_ = c == kEnd;
 }

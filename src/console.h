@@ -22,9 +22,9 @@ class Console {
 
   std::ostream& out() { return out_; }
 
-  // The next line, at most its first kAnswerLimit bytes, without its line end; the rest of the
-  // line is discarded. A last line without a line end is a line. Empty for an empty line and
-  // at the end of input.
+  // The next line, at most its first kAnswerLimit bytes (one fewer where the limit would cut a
+  // Big5 character in two), without its line end; the rest of the line is discarded. A last
+  // line without a line end is a line. Empty for an empty line and at the end of input.
   std::string readAnswer();
 
   // True and `value` set when a number stands next, after white space and blank lines; the
@@ -33,7 +33,9 @@ class Console {
   // when the input ended before any text.
   bool readNumber(int32_t& value);
 
-  // True once a read has found no bytes left: the input had ended before it.
+  // True once a read has found the end of the input, with nothing before it. Once the input
+  // has ended, every later read finds the end at once, without asking the input again: at a
+  // terminal, one end of input is one end.
   bool atEnd() const { return atEnd_; }
 
  private:
@@ -44,6 +46,7 @@ class Console {
   std::streambuf* in_;
   std::ostream& out_;
   bool atEnd_ = false;
+  bool endSeen_ = false;  // a read met the end after some bytes: the next one finds it
 };
 
 #endif  // COURSES_CONSOLE_H_

@@ -10,6 +10,9 @@
 namespace {
 constexpr size_t kChunk = 64 << 10;
 constexpr size_t kNone = std::string::npos;
+constexpr size_t kTooLong = kNone - 1;
+// Far above any name: a longer line is no field of a list, and is never held whole.
+constexpr size_t kLongestLine = size_t{64} << 20;
 }  // namespace
 
 // Lets readInt32 walk the bytes while the reader keeps count of the lines it passes.
@@ -65,8 +68,16 @@ size_t DataReader::findLineEnd() {
   for (;;) {
     const char* from = buffer_.data() + pos_ + searched;
     const void* newline = std::memchr(from, '\n', end_ - pos_ - searched);
-    if (newline != nullptr) return static_cast<const char*>(newline) - (buffer_.data() + pos_);
-    searched = end_ - pos_;
+    const size_t length =
+        newline != nullptr
+            ? static_cast<size_t>(static_cast<const char*>(newline) - (buffer_.data() + pos_))
+            : end_ - pos_;
+    if (length > kLongestLine) {
+      if (ok()) failure_ = "line " + std::to_string(line_) + ": the line is longer than 64 MiB";
+      return kTooLong;
+    }
+    if (newline != nullptr) return length;
+    searched = length;
     if (!refill()) return kNone;
   }
 }
@@ -77,7 +88,9 @@ std::string_view DataReader::readText(const char* what) {
     fail(what, true);
     return std::string_view();
   }
+  textLine_ = line_;
   const size_t lineEnd = findLineEnd();
+  if (lineEnd == kTooLong) return std::string_view();
   const char* begin = buffer_.data() + pos_;
   size_t length = lineEnd != kNone ? lineEnd : end_ - pos_;
   pos_ += lineEnd != kNone ? length + 1 : length;
@@ -109,6 +122,7 @@ void DataReader::skipToEnd() {
 
 void DataReader::skipRestOfLine() {
   const size_t lineEnd = findLineEnd();
+  if (lineEnd == kTooLong) return;
   if (lineEnd == kNone) {
     pos_ = end_;
     return;

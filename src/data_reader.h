@@ -41,6 +41,9 @@ class DataReader {
   // The bytes read from the stream so far; after skipToEnd(), the whole stream.
   const Fingerprint& fingerprint() const { return fingerprint_; }
 
+  // The line on which the last text that readText() handed out stands.
+  long textLine() const { return textLine_; }
+
   // True while every read so far found what it asked for.
   bool ok() const { return failure_.empty(); }
 
@@ -54,7 +57,8 @@ class DataReader {
   // Makes at least one more unread byte available; false at the end of the stream.
   bool refill();
   // The offset of the next line end from pos_, reading on as needed; npos when the stream
-  // ends first (all of it is then in the buffer).
+  // ends first (all of it is then in the buffer); npos - 1, with the reader failed, when the
+  // line is longer than any field can be.
   size_t findLineEnd();
   void skipRestOfLine();
   // Marks the reader failed. `atEnd`: no bytes were left where the field should stand.
@@ -67,6 +71,7 @@ class DataReader {
   bool atEnd_ = false;
   bool lastByteWasNewline_ = true;  // of all bytes read so far; true for none
   long line_ = 1;                   // the line that pos_ stands in
+  long textLine_ = 0;
   std::string failure_;
   Fingerprint fingerprint_;
 };

@@ -126,12 +126,13 @@ bool folderRefused(int error) { return error == EACCES || error == EPERM || erro
 // syncs it.
 bool copyAll(int from, int to) {
   if (!seekStart(from) || !seekStart(to)) return false;
-  std::vector<char> chunk(kBufferSize);
+  // On the stack: a restore must not need memory, since running out of it is one way to fail.
+  char chunk[64 << 10];
   for (;;) {
-    const long long got = readSome(from, chunk.data(), chunk.size());
+    const long long got = readSome(from, chunk, sizeof chunk);
     if (got < 0) return false;
     if (got == 0) break;
-    if (!writeAll(to, chunk.data(), static_cast<size_t>(got))) return false;
+    if (!writeAll(to, chunk, static_cast<size_t>(got))) return false;
   }
   return cutHere(to) && syncFile(to);
 }

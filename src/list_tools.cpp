@@ -15,7 +15,10 @@
 #include "big5_text.h"
 #include "college.h"
 #include "course.h"
+#include "data_folder.h"
+#include "data_reader.h"
 #include "department.h"
+#include "file_input.h"
 #include "institute.h"
 #include "name.h"
 #include "program.h"
@@ -39,8 +42,10 @@ const char kUsage[] =
     "  8. add a teacher to a department or institute\n"
     "\n"
     "Options (each reads vemo2.txt and never writes it):\n"
-    "  --check             load the list; print its size and every course whose teacher\n"
-    "                      is not listed (exit status 1 when the list cannot be read)\n"
+    "  --check             load the list; print its size, every course whose teacher is\n"
+    "                      not listed, and every name that is not whole Big5 characters or\n"
+    "                      holds a control byte, with its line (exit status 1 when the list\n"
+    "                      cannot be read or anything is reported)\n"
     "  --export courses    the courses as CSV in UTF-8 on standard output\n"
     "  --export teachers   the teachers as CSV in UTF-8 on standard output\n"
     "                      (for a spreadsheet: a byte order mark first, and a ' before a\n"
@@ -272,12 +277,24 @@ bool exportRows(const Row& header, ForEachRow forEachRow, Failed failed, std::os
   return writer.finish();
 }
 
+// Checks the list; 1 whenever anything is reported, so that a scheduled check can raise an
+// alarm.
 int check(std::ostream& out, std::ostream& err) {
   const std::unique_ptr<School> school = loadSchool(err);
   if (school == nullptr) return 1;
-  printCheck(*school, out);
+  size_t found = printCheck(*school, out);
+  // The names are checked on the file itself, where each has its line.
+  const DataFolder folder(kDataFileName);
+  int fd = -1;
+  FileFacts facts;
+  if (folder.openFile(false, fd, facts) != DataFolder::Open::kOpened) {
+    err << "Cannot open vemo2.txt!!\n";
+    return 1;
+  }
+  FileInput file(fd);
+  found += printBrokenNames(file, out);
   out.flush();
-  return out ? 0 : 1;
+  return out && found == 0 ? 0 : 1;
 }
 
 int exportList(const std::string& what, std::ostream& out, std::ostream& err) {
@@ -323,7 +340,7 @@ int runOptions(const std::vector<std::string>& options, std::ostream& out, std::
   return 2;
 }
 
-void printCheck(const School& school, std::ostream& out) {
+size_t printCheck(const School& school, std::ostream& out) {
   size_t units = 0, courses = 0;
   std::string unlisted;  // one line for each course whose teacher is not listed
   size_t unlistedCount = 0;
@@ -350,6 +367,88 @@ void printCheck(const School& school, std::ostream& out) {
         << " a teacher who is not listed\n"
         << unlisted;
   }
+  return unlistedCount;
+}
+
+namespace {
+
+// Walks the names of a data file in the order of the file, as the records read it, and
+// collects a line for each that cannot be shown as text.
+class NameWalk {
+ public:
+  explicit NameWalk(std::istream& file) : reader_(file) {}
+
+  void walkSchool() {
+    look("the school's name");
+    const int32_t colleges = reader_.readNumber("");
+    for (int32_t c = 0; c < colleges && reader_.ok(); ++c) {
+      const std::string college = "college " + std::to_string(c + 1);
+      look("the name of " + college);
+      for (const char* kind : {"department", "institute"}) {
+        const int32_t units = reader_.readNumber("");
+        for (int32_t u = 0; u < units && reader_.ok(); ++u) {
+          walkUnit(std::string(kind) + " " + std::to_string(u + 1) + " of " + college);
+        }
+      }
+    }
+  }
+
+  size_t count() const { return count_; }
+  const std::string& report() const { return report_; }
+
+ private:
+  void walkUnit(const std::string& unit) {
+    look("the name of " + unit);
+    const int32_t teachers = reader_.readNumber("");
+    for (int32_t t = 0; t < teachers && reader_.ok(); ++t) {
+      look("the name of teacher " + std::to_string(t + 1) + " of " + unit);
+    }
+    const int32_t courses = reader_.readNumber("");
+    for (int32_t k = 0; k < courses && reader_.ok(); ++k) {
+      const std::string course = "course " + std::to_string(k + 1) + " of " + unit;
+      look("the name of " + course);
+      look("the code of " + course);
+      reader_.readNumber("");
+      reader_.readNumber("");
+      look("the teacher's name of " + course);
+    }
+  }
+
+  // Reads the next name and notes what is wrong with it, if anything.
+  void look(const std::string& what) {
+    const std::string_view name = reader_.readText("");
+    const bool whole = utf8_.isWhole(name);
+    bool control = false;
+    for (const char c : name) {
+      const auto byte = static_cast<unsigned char>(c);
+      control = control || byte < 0x20 || byte == 0x7F || byte == 0x80;
+    }
+    if (whole && !control) return;
+    ++count_;
+    report_ += "  line " + std::to_string(reader_.textLine()) + ": " + what +
+               (whole     ? " holds a control byte"
+                : control ? " is not whole Big5 characters and "
+                            "holds a control byte"
+                          : " is not whole Big5 characters") +
+               "\n";
+  }
+
+  DataReader reader_;
+  Big5Text utf8_{Big5Text::Direction::kToUtf8};
+  size_t count_ = 0;
+  std::string report_;
+};
+
+}  // namespace
+
+size_t printBrokenNames(std::istream& file, std::ostream& out) {
+  NameWalk walk(file);
+  walk.walkSchool();
+  if (walk.count() == 0) return 0;
+  out << kDataFileName << ": " << counted(walk.count(), "name")
+      << (walk.count() == 1 ? " is" : " are") << " not text that can be shown\n"
+      << walk.report();
+  return walk.count();
 }
 
 bool exportCourses(const School& school, std::ostream& out, std::string& failure) {

@@ -15,8 +15,14 @@ class School;
 int runOptions(const std::vector<std::string>& options, std::ostream& out, std::ostream& err);
 
 // The check's report on `school`: a line of counts, then one line for each course whose
-// teacher is not listed.
-void printCheck(const School& school, std::ostream& out);
+// teacher is not listed. The number of such courses.
+size_t printCheck(const School& school, std::ostream& out);
+
+// The check's report on the names of the data file `file` that are not text a person can be
+// shown: a name whose bytes are not whole Big5 characters, or that holds a control byte, each
+// with its record and its line in the file; nothing when there are none. `file` must be a data
+// file that loads. The number of such findings.
+size_t printBrokenNames(std::istream& file, std::ostream& out);
 
 // Writes the courses, or the teachers, of `school` to `out` as CSV for a spreadsheet: UTF-8
 // after a byte order mark, RFC 4180 with a header row, and a ' before a text that would run as

@@ -2,6 +2,7 @@
 // directory, kept at the console; or, with options, checked or exported (courses --help).
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +12,9 @@
 #include "program.h"
 #include "terminal.h"
 
-int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  const std::vector<std::string> options(argv + 1, argv + argc);
+namespace {
+
+int run(const std::vector<std::string>& options) {
   // At a terminal the dialogue is shown and typed in the terminal's own encoding; an export
   // is bytes for other programs, never console text.
   std::optional<Terminal> terminal;
@@ -23,4 +24,19 @@ int main(int argc, char** argv) {
   runProgram(console);
   std::cout.flush();
   return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    // Everything on the way has been undone: a save in progress left the old file, or put its
+    // bytes back from the backup.
+    std::cout.flush();
+    std::cerr << "courses: out of memory; vemo2.txt is as it was\n";
+    return EXIT_FAILURE;
+  }
 }

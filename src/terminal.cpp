@@ -36,8 +36,61 @@ size_t wholeCharacters(const std::string& big5) {
   return i;
 }
 
-// Collects what is printed in Big5 and hands it on in whole characters, at every flush and
-// whenever its space is full.
+bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); }
+
+// A byte that a terminal would take for a command, not a character: C0 controls but the line
+// end, DEL, and the byte that code page 950 turns into the C1 control U+0080.
+bool isControl(unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7F || c == 0x80; }
+
+// Calls `visit(offset, length)` for each character of Big5 `text`: a lead byte and a byte that
+// may follow it, or a byte on its own.
+template <class Visit>
+void forEachCharacter(const std::string& text, Visit visit) {
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool pair = c >= 0x81 && c <= 0xFE && i + 1 < text.size() &&
+                      isTrailByte(static_cast<unsigned char>(text[i + 1]));
+    visit(i, pair ? 2 : 1);
+    i += pair ? 2 : 1;
+  }
+}
+
+// `big5` with each control shown as a visible escape: ^[ for ESC, ^? for DEL, <80> for 0x80.
+std::string visible(const std::string& big5) {
+  std::string shown;
+  forEachCharacter(big5, [&](size_t at, size_t length) {
+    const auto c = static_cast<unsigned char>(big5[at]);
+    const bool beforeControl =
+        at + 1 < big5.size() && isControl(static_cast<unsigned char>(big5[at + 1]));
+    if (length == 1 && c >= 0x81 && c <= 0xFE && beforeControl) {
+      shown += '\xFF';  // a lead byte on its own, which must not take the escape's ^ for its pair
+    } else if (length == 2 || !isControl(c)) {
+      shown.append(big5, at, length);
+    } else if (c == 0x7F) {
+      shown += "^?";
+    } else if (c == 0x80) {
+      shown += "<80>";
+    } else {
+      shown += '^';
+      shown += static_cast<char>(c + 0x40);
+    }
+  });
+  return shown;
+}
+
+// True when a typed Big5 line holds a control byte before its line end.
+bool holdsControl(const std::string& line) {
+  bool found = false;
+  const size_t end = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
+  forEachCharacter(line.substr(0, end), [&](size_t at, size_t length) {
+    found = found || (length == 1 && isControl(static_cast<unsigned char>(line[at])));
+  });
+  return found;
+}
+
+// Collects what is printed in Big5 and hands it on in whole characters, with its controls made
+// visible, at every flush and whenever its space is full. It remembers what has been printed
+// since the last line end: the prompt that the program is waiting behind.
 class ShowingBuffer : public std::streambuf {
  public:
   using Write = std::function<void(const std::string& big5)>;
@@ -73,37 +126,53 @@ class ShowingBuffer : public std::streambuf {
     setp(space_.data(), space_.data() + space_.size());
     const size_t whole = all ? held_.size() : wholeCharacters(held_);
     if (whole == 0) return;
-    write_(held_.substr(0, whole));
+    const std::string piece = held_.substr(0, whole);
+    const size_t lineEnd = piece.rfind('\n');
+    lastLine_ = lineEnd == std::string::npos ? lastLine_ + piece : piece.substr(lineEnd + 1);
+    write_(visible(piece));
     held_.erase(0, whole);
   }
 
+ public:
+  // What has been printed since the last line end, in Big5.
+  std::string lastLine() {
+    handOn(false);
+    return lastLine_ + held_;
+  }
+
+ private:
   Write write_;
   Flush flush_;
   std::vector<char> space_;
-  std::string held_;  // printed, not yet handed on
+  std::string held_;      // printed, not yet handed on
+  std::string lastLine_;  // handed on since the last line end
 };
 
 // Hands out the lines typed, each turned into Big5 before the program sees a byte of it, so
-// that a character typed in two pieces is whole. A line that cannot be Big5 never reaches the
-// program: it says so on `echo` and hands out an empty line instead.
+// that a character typed in two pieces is whole. A line that cannot be Big5, or that holds a
+// control byte, never reaches the program: it says so on `echo`, shows the prompt again and
+// hands out the next line instead.
 class TypingBuffer : public std::streambuf {
  public:
   // Reads the next line with its line end, if any, in Big5; false at the end of the input.
   // `refused`: the line held what Big5 cannot hold.
   using ReadLine = std::function<bool(std::string& big5, bool& refused)>;
+  // The prompt that the program waits behind, in Big5.
+  using Prompt = std::function<std::string()>;
 
-  TypingBuffer(ReadLine readLine, std::ostream& echo)
-      : readLine_(std::move(readLine)), echo_(echo) {}
+  TypingBuffer(ReadLine readLine, std::ostream& echo, Prompt prompt)
+      : readLine_(std::move(readLine)), echo_(echo), prompt_(std::move(prompt)) {}
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    bool refused = false;
-    if (!readLine_(line_, refused)) return traits_type::eof();
-    if (refused) {
-      echo_ << Terminal::kRefusal;
+    for (;;) {
+      bool refused = false;
+      if (!readLine_(line_, refused)) return traits_type::eof();
+      if (!refused && !holdsControl(line_)) break;
+      const std::string prompt = prompt_ ? prompt_() : std::string();
+      echo_ << Terminal::kRefusal << prompt;
       echo_.flush();
-      line_ = "\n";
     }
     setg(line_.data(), line_.data(), line_.data() + line_.size());
     return traits_type::to_int_type(*gptr());
@@ -112,8 +181,16 @@ class TypingBuffer : public std::streambuf {
  private:
   ReadLine readLine_;
   std::ostream& echo_;
+  Prompt prompt_;
   std::string line_;
 };
+
+// The prompt that `shown`, a ShowingBuffer or none, has last printed.
+TypingBuffer::Prompt promptOf(std::streambuf* shown) {
+  auto* showing = dynamic_cast<ShowingBuffer*>(shown);
+  if (showing == nullptr) return nullptr;
+  return [showing] { return showing->lastLine(); };
+}
 
 #ifdef _WIN32
 
@@ -138,6 +215,7 @@ std::unique_ptr<std::streambuf> consoleShowing(HANDLE console) {
 }
 
 std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo) {
+  std::streambuf* shown = echo.rdbuf();
   const auto readLine = [console](std::string& big5, bool& refused) {
     std::wstring wide;
     for (;;) {
@@ -156,7 +234,7 @@ std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo
     refused = !Big5Text::wideToBig5(wide, big5);
     return true;
   };
-  return std::make_unique<TypingBuffer>(readLine, echo);
+  return std::make_unique<TypingBuffer>(readLine, echo, promptOf(shown));
 }
 
 #else
@@ -185,34 +263,61 @@ std::unique_ptr<std::streambuf> Terminal::utf8Showing(std::streambuf* shown) {
   return std::make_unique<ShowingBuffer>(write, [shown] { return shown->pubsync() == 0; });
 }
 
+std::unique_ptr<std::streambuf> Terminal::big5Showing(std::streambuf* shown) {
+  const auto write = [shown](const std::string& big5) {
+    shown->sputn(big5.data(), static_cast<std::streamsize>(big5.size()));
+  };
+  return std::make_unique<ShowingBuffer>(write, [shown] { return shown->pubsync() == 0; });
+}
+
+namespace {
+
+// The next line typed on `typed`, with its line end if any; empty at the end of the input.
+std::string typedLine(std::streambuf* typed) {
+  std::string line;
+  for (int c = typed->sbumpc(); c != std::char_traits<char>::eof(); c = typed->sbumpc()) {
+    line += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return line;
+}
+
+}  // namespace
+
 std::unique_ptr<std::streambuf> Terminal::utf8Typing(std::streambuf* typed, std::ostream& echo) {
   auto toBig5 = std::make_shared<Big5Text>(Big5Text::Direction::kFromUtf8);
   const auto readLine = [typed, toBig5](std::string& big5, bool& refused) {
-    std::string utf8;
-    for (int c = typed->sbumpc(); c != std::char_traits<char>::eof(); c = typed->sbumpc()) {
-      utf8 += static_cast<char>(c);
-      if (c == '\n') break;
-    }
+    const std::string utf8 = typedLine(typed);
     if (utf8.empty()) return false;
     big5.clear();
     // Invalid UTF-8, a character that Big5 lacks, or the input ending inside a character.
     refused = !toBig5->append(utf8, big5);
     return true;
   };
-  return std::make_unique<TypingBuffer>(readLine, echo);
+  return std::make_unique<TypingBuffer>(readLine, echo, promptOf(echo.rdbuf()));
+}
+
+std::unique_ptr<std::streambuf> Terminal::big5Typing(std::streambuf* typed, std::ostream& echo) {
+  const auto readLine = [typed](std::string& big5, bool& refused) {
+    big5 = typedLine(typed);
+    refused = false;
+    return !big5.empty();
+  };
+  return std::make_unique<TypingBuffer>(readLine, echo, promptOf(echo.rdbuf()));
 }
 
 #ifndef _WIN32
 
 Terminal::Terminal(std::istream& in, std::ostream& out)
     : in_(in), out_(out), oldIn_(in.rdbuf()), oldOut_(out.rdbuf()) {
-  if (!localeSpeaksUtf8()) return;
+  // Every terminal gets names, not commands; one that speaks UTF-8 gets UTF-8 as well.
+  const bool utf8 = localeSpeaksUtf8();
   if (::isatty(STDOUT_FILENO)) {
-    showing_ = utf8Showing(oldOut_);
+    showing_ = utf8 ? utf8Showing(oldOut_) : big5Showing(oldOut_);
     out.rdbuf(showing_.get());
   }
   if (::isatty(STDIN_FILENO)) {
-    typing_ = utf8Typing(oldIn_, out);
+    typing_ = utf8 ? utf8Typing(oldIn_, out) : big5Typing(oldIn_, out);
     in.rdbuf(typing_.get());
   }
 }

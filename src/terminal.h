@@ -24,11 +24,15 @@ class Terminal {
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal();  // flushes, and gives the streams their own buffers back
 
-  // The converting buffers, also for tests: `typed` reads UTF-8 and hands out Big5, with a
-  // line that cannot be Big5 refused (replaced by an empty line, after `refusal` is written
-  // to `echo`); `shown` takes Big5 and writes UTF-8.
+  // The terminal's buffers, also for tests. `typed` reads UTF-8 (or Big5) and hands out Big5;
+  // a line that cannot be Big5 or that holds a control byte is refused: `kRefusal` and the
+  // prompt that `echo` last showed are written to `echo`, and the next line is read instead.
+  // `shown` takes Big5 and writes UTF-8 (or Big5), with each control byte shown as a visible
+  // escape (^[ for ESC), so that no name can move the cursor or change the title.
   static std::unique_ptr<std::streambuf> utf8Typing(std::streambuf* typed, std::ostream& echo);
+  static std::unique_ptr<std::streambuf> big5Typing(std::streambuf* typed, std::ostream& echo);
   static std::unique_ptr<std::streambuf> utf8Showing(std::streambuf* shown);
+  static std::unique_ptr<std::streambuf> big5Showing(std::streambuf* shown);
 
   // What a refused line makes the program say, in Big5.
   static const char kRefusal[];

@@ -166,6 +166,26 @@ TEST(Program, AdditionsSurviveASaveAndARestart) {
                 kMenu + kPause);
 }
 
+TEST(Program, ALongNameIsKeptInWholeCharactersAndFoundAgain) {
+  // 25 characters typed: 50 bytes, of which 48 are kept, never a character cut in two.
+  std::string typed, kept;
+  for (int i = 0; i < 25; ++i) typed += "名";
+  kept = typed.substr(0, 48);
+  ProgramRun run;
+  run.writeFile("vemo2.txt", kCampus);
+  run.run({choose("8"),
+           {"請輸入系所名稱: ", "空研究所\n", nullptr},
+           {"請輸入教師姓名: ", typed + "\n", nullptr},
+           choose("1"),
+           pressEnter()});
+  EXPECT_NE(run.readFile("vemo2.txt").find("空研究所\n1\n" + kept + "\n"), std::string::npos);
+  const Ran exported = run.runWithOptions({"--export", "teachers"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(run.run({choose("2"), {"請輸入教師姓名: ", typed + "\n", nullptr}}),
+            round("請輸入教師姓名:       教師姓名: " + kept + "\n      研究所名稱: 空研究所\n\n") +
+                kMenu + kPause);
+}
+
 TEST(Program, ThePauseTakesAnyLine) {
   ProgramRun run;
   EXPECT_EQ(run.run({{kPausePrompt, std::string(200, 'x') + "\nmore\n", nullptr}}),

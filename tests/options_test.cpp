@@ -189,6 +189,81 @@ TEST(Options, CheckReportsEachMalformedFileAsTheDialogueDoes) {
   }
 }
 
+TEST(Options, CheckReportsEveryFindingAndFailsOnAny) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string printed;
+    int status;
+  };
+  const std::string oneTeacher = "vemo2.txt: 1 college, 1 unit, 1 teacher, ";
+  const std::vector<Case> cases = {
+      {"nothing to report", "S\n1\nC\n1\nD\n1\nT\n1\nN\nK\n93\n1\nT\n0\n",
+       oneTeacher + "1 course; every course names a listed teacher\n", 0},
+      {"a course whose teacher is not listed", "S\n1\nC\n1\nD\n1\nT\n1\nN\nK\n93\n1\nX\n0\n",
+       oneTeacher +
+           "1 course; 1 course names a teacher who is not listed\n  D: N (K), taught by X\n",
+       1},
+      {"half a character", "S\n1\nC\n1\nD\n1\nT\xa4\n0\n0\n",
+       oneTeacher +
+           "0 courses; every course names a listed teacher\n"
+           "vemo2.txt: 1 name is not text that can be shown\n"
+           "  line 7: the name of teacher 1 of department 1 of college 1 is not whole Big5 "
+           "characters\n",
+       1},
+      {"control bytes", "S\n1\nC\x80\n0\n1\nI\n1\nT\n1\nN\nK\x1b[2J\n93\n1\nT\t\xff\n",
+       oneTeacher +
+           "1 course; 1 course names a teacher who is not listed\n  I: N (K\x1b[2J), taught by "
+           "T\t\xff\n"
+           "vemo2.txt: 3 names are not text that can be shown\n"
+           "  line 3: the name of college 1 holds a control byte\n"
+           "  line 11: the code of course 1 of institute 1 of college 1 holds a control byte\n"
+           "  line 14: the teacher's name of course 1 of institute 1 of college 1 is not whole "
+           "Big5 characters and holds a control byte\n",
+       1},
+  };
+  ProgramRun folder;
+  for (const Case& c : cases) {
+    folder.writeFile("vemo2.txt", c.file);
+    const Ran ran = folder.runWithOptions({"--check"});
+    EXPECT_EQ(folded(ran.out), c.printed) << c.name;
+    EXPECT_EQ(ran.err, "") << c.name;
+    EXPECT_EQ(ran.status, c.status) << c.name;
+  }
+}
+
+// A line longer than any name is reported at once, wherever it stands, and so is a list that
+// needs more memory than the program may have: never an abort.
+TEST(Options, AnEndlessLineAndTooLittleMemoryAreReported) {
+  if (underValgrind()) GTEST_SKIP() << "64 MiB under memcheck take too long";
+  const std::string endless(size_t{65} << 20, 'x');
+  ProgramRun folder;
+  for (const auto& [file, failure] : std::vector<std::pair<std::string, std::string>>{
+           {endless + "\n1\n", "line 1: the line is longer than 64 MiB"},
+           {"S\n1 " + endless, "line 2: the line is longer than 64 MiB"}}) {
+    folder.writeFile("vemo2.txt", file);
+    const Ran ran = folder.runWithOptions({"--check"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, "Cannot read vemo2.txt: " + failure + "\n");
+  }
+#ifndef COURSES_SANITIZED
+  if (windowsProgram()) return;  // Wine takes more room than the limit
+  std::string large = "S\n1\nC\n1\nD\n1\nT\n200000\n";
+  for (int k = 0; k < 200000; ++k) large += "course " + std::to_string(k) + "\nC\n93\n1\nT\n";
+  large += "0\n";
+  folder.writeFile("vemo2.txt", large);
+  folder.limitMemory(24 << 20);
+  for (const char* option : {"--check", "--export"}) {
+    std::vector<std::string> options = {option};
+    if (std::string(option) == "--export") options.push_back("courses");
+    const Ran ran = folder.runWithOptions(options);
+    EXPECT_EQ(ran.status, 1) << option;
+    EXPECT_EQ(ran.err, "courses: out of memory; vemo2.txt is as it was\n") << option;
+  }
+  EXPECT_EQ(folder.readRawFile("vemo2.txt"), large);
+#endif
+}
+
 TEST(Options, ExportGivesTheSameBytesEachTimeAndRefusesWhatIsNotBig5) {
   ProgramRun folder;
   folder.writeFile("vemo2.txt", kAwkward);

@@ -256,6 +256,10 @@ Ran ProgramRun::runWithOptions(const std::vector<std::string>& options) const {
     ::dup2(nothing, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
+    if (memoryLimit_ >= 0) {
+      const rlimit limit{static_cast<rlim_t>(memoryLimit_), static_cast<rlim_t>(memoryLimit_)};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
     if (::chdir(folder_.c_str()) == 0) ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

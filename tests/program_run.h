@@ -51,6 +51,8 @@ class ProgramRun {
 
   // Limits the size of any file the program writes, so that a save meets a full disk.
   void limitFileSize(long bytes) { fileSizeLimit_ = bytes; }
+  // Limits the memory that runWithOptions() gives the program, so that it runs out.
+  void limitMemory(long bytes) { memoryLimit_ = bytes; }
   // Runs the program as the user nobody in a folder that nobody may read but not write, with
   // a folder "state" of nobody's own beside the data file. False when the tests do not run
   // as root, who alone can arrange that.
@@ -96,6 +98,7 @@ class ProgramRun {
   std::string folder_;
   bool ownsFolder_ = true;
   long fileSizeLimit_ = -1;
+  long memoryLimit_ = -1;
   std::string programFolder_;  // a copy of the program that another user may run, if any
   std::string programCopy_;
   int uid_ = -1;

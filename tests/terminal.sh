@@ -10,12 +10,19 @@ set -u
 root=$(realpath "$1")
 socket=courses-terminal-$$
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 77; }
-trap 'tmux -L "$socket" kill-server 2>/dev/null' EXIT
-
 . "$(dirname "$0")/tmux_screen.sh"
 
+# A list with a teacher whose name would set the title and clear the screen.
+hostile=$(mktemp -d)
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$hostile"' EXIT
+printf '大學\n1\n學院\n1\n物理學系\n2\n壞\033]2;HACKED\007\033[2J人\n好人\n0\n0\n' |
+  iconv -f UTF-8 -t BIG5 >"$hostile/vemo2.txt"
 tmux -L "$socket" new-session -d -s courses -x 100 -y 80 \
-  "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; sleep 30"
+  "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; echo ENDED-1;
+   env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; echo ENDED-2;
+   env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; echo ENDED-3;
+   cd '$hostile' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/build/courses'; echo ENDED-4;
+   sleep 30"
 await "請選擇功能 :"  # the screen keeps no trailing blanks
 showsThePhysicsTeachers
 
@@ -33,9 +40,14 @@ sys.exit(0 if len(rows) == 7 and {width(r) for r in rows} == {52} else
          "rows %s, widths %s" % (len(rows), [width(r) for r in rows]))' ||
   fail "the course rows do not line up"
 
+# A refused line is asked again, and the next line is the answer.
 keys 8 Enter "物理學系" Enter "😀" Enter
 await "輸入的文字有 Big5 沒有的字, 這一行不算!!"
-await "未輸入教師姓名資料!!"
+await "請輸入教師姓名:" 2
+keys "新來的" Enter 6 Enter "物理學系" Enter
+await "學系名稱: 物理學系" 2
+screen | grep -qE "^ {13}新來的 *\$" || fail "the name typed after the refused line is not added"
+screen | grep -qF "未輸入教師姓名資料!!" && fail "the refused line was taken for an empty answer"
 name=一二三四五六七八九十一二三四五六七八九十一二三四
 keys 8 Enter "物理學系" Enter "$name" Enter 6 Enter "物理學系" Enter
 await "學系名稱: 物理學系" 3
@@ -45,5 +57,30 @@ await "Press <enter> to continue ..."
 keys Enter
 grep -q "$(printf '%s' "$name" | iconv -f UTF-8 -t BIG5)" "$root/build/try/vemo2.txt" ||
   fail "the saved list lacks the 24-character name in Big5"
-echo "terminal: read and typed in UTF-8 with no helper; columns line up, 😀 refused, a" \
-  "24-character name kept"
+await ENDED-1
+
+# One Ctrl-D is one end: at the menu it ends the dialogue, and the pause with it.
+await "請選擇功能 :" 4
+keys C-d
+await ENDED-2
+# At a text prompt it is the empty answer, and the end of the input.
+await "請選擇功能 :" 5
+keys 8 Enter
+await "請輸入系所名稱:" 5
+keys C-d
+await "未輸入系所名稱資料!!"
+await ENDED-3
+
+# A name shows as text: its controls as escapes, the title and the screen left alone.
+await "請選擇功能 :" 7
+keys 6 Enter "物理學系" Enter
+await "好人"
+screen | grep -qF '壞^[]2;HACKED^G^[[2J人' || fail "the name's controls are not shown as escapes"
+[ "$(tmux -L "$socket" display-message -p -t courses '#{pane_title}')" != HACKED ] ||
+  fail "a name changed the terminal's title"
+screen | grep -qF ENDED-3 || fail "a name cleared the screen"
+keys C-d
+await ENDED-4
+echo "terminal: read and typed in UTF-8 with no helper; columns line up, 😀 refused and asked" \
+  "again, a 24-character name kept, one Ctrl-D ends at the menu and at a text prompt, a" \
+  "name's controls shown as escapes"

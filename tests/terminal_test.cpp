@@ -34,6 +34,30 @@ TEST(Terminal, ShowsBig5AsUtf8EvenWhenACharacterComesInTwoPieces) {
   EXPECT_EQ(shown({std::string(3 << 20, 'x')}).size(), 3u << 20);
 }
 
+TEST(Terminal, ShowsControlBytesAsEscapes) {
+  struct Case {
+    const char* name;
+    std::string printed;  // Big5
+    std::string seen;     // UTF-8 on the screen
+  };
+  const std::vector<Case> cases = {
+      {"a title and a clear screen", "王\x1b]0;x\x07\x1b[2J", u8"王^[]0;x^G^[[2J"},
+      {"CR, tab and DEL inside a name", "a\rb\tc\x7f", "a^Mb^Ic^?"},
+      {"the C1 control of code page 950", "a\x80z", "a<80>z"},
+      {"a lead byte before a control", "\xa4\x1b", u8"\uFFFD^["},
+      {"0x5C trail bytes and line ends", "功\n許\n", u8"功\n許\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(shown({c.printed}), c.seen) << c.name;
+  // At a Big5 terminal as well, with the Big5 bytes as they are.
+  std::stringbuf screen;
+  {
+    auto showing = Terminal::big5Showing(&screen);
+    std::ostream out(showing.get());
+    out << "王\x1b[2J功";
+  }
+  EXPECT_EQ(screen.str(), "王^[[2J功");
+}
+
 struct Typed {
   const char* name;
   std::string typed;     // UTF-8, as the terminal sends it
@@ -46,13 +70,18 @@ TEST(Terminal, TurnsTypingIntoBig5AndRefusesWhatBig5Lacks) {
   const std::vector<Typed> cases = {
       {"Chinese", u8"物理學系\n", "物理學系\n", ""},
       {"0x5C trail bytes", u8"功許\n", "\xa5\\\xb3\\\n", ""},
+      // A refused line never reaches the program: the next line is the answer.
       {"an emoji",
        u8"王😀\n"
        u8"王\n",
-       "\n王\n", refused},
-      {"simplified only", u8"这\n", "\n", refused},
-      {"not UTF-8", "\xff\xfe\n", "\n", refused},
-      {"the end inside a character", "\xe4\xb8", "\n", refused},
+       "王\n", refused},
+      {"simplified only", u8"这\n", "", refused},
+      {"not UTF-8", "\xff\xfe\n", "", refused},
+      {"the end inside a character", "\xe4\xb8", "", refused},
+      {"ESC", u8"\x1b[2J\n王\n", "王\n", refused},
+      {"a tab, then DEL", "a\tb\nc\x7f\nd\n", "d\n", refused + refused},
+      {"CR inside", "a\rb\n", "", refused},
+      {"U+0085", u8"a\u0085\n", "", refused},
       {"no line end", u8"王大明", "王大明", ""},
       {"a 2 MiB line", std::string(2 << 20, 'y') + "\n", std::string(2 << 20, 'y') + "\n", ""},
   };
@@ -66,6 +95,22 @@ TEST(Terminal, TurnsTypingIntoBig5AndRefusesWhatBig5Lacks) {
     EXPECT_EQ(received, c.received) << c.name;
     EXPECT_EQ(echo.str(), c.said) << c.name;
   }
+}
+
+TEST(Terminal, ARefusedLineIsAskedAgain) {
+  std::stringbuf screen;
+  auto showing = Terminal::utf8Showing(&screen);
+  std::ostream out(showing.get());
+  std::stringbuf keyboard(u8"王😀\n\x1b[2J\n王大明\n");
+  auto typing = Terminal::utf8Typing(&keyboard, out);
+  std::istream in(typing.get());
+  Console console(in, out);
+  out << "請輸入教師姓名: ";
+  EXPECT_EQ(console.readAnswer(), "王大明");
+  out.flush();
+  const std::string refusal = u8"輸入的文字有 Big5 沒有的字, 這一行不算!!\n";
+  EXPECT_EQ(screen.str(),
+            u8"請輸入教師姓名: " + refusal + u8"請輸入教師姓名: " + refusal + u8"請輸入教師姓名: ");
 }
 
 TEST(Terminal, TheAnswerLimitCountsBig5Bytes) {
