@@ -134,10 +134,16 @@ class ShowingBuffer : public std::streambuf {
   }
 
  public:
-  // What has been printed since the last line end, in Big5.
+  // What has been printed since the last line end or the last line typed, in Big5: the prompt
+  // that the program is waiting behind.
   std::string lastLine() {
     handOn(false);
     return lastLine_ + held_;
+  }
+  // A line was typed: the terminal's echo of it ended the line on the screen.
+  void lineTyped() {
+    handOn(false);
+    lastLine_ = held_;
   }
 
  private:
@@ -157,8 +163,12 @@ class TypingBuffer : public std::streambuf {
   // Reads the next line with its line end, if any, in Big5; false at the end of the input.
   // `refused`: the line held what Big5 cannot hold.
   using ReadLine = std::function<bool(std::string& big5, bool& refused)>;
-  // The prompt that the program waits behind, in Big5.
-  using Prompt = std::function<std::string()>;
+  // The screen's side: the prompt that the program waits behind, in Big5, and the news that a
+  // line was typed.
+  struct Prompt {
+    std::function<std::string()> text;
+    std::function<void()> lineTyped;
+  };
 
   TypingBuffer(ReadLine readLine, std::ostream& echo, Prompt prompt)
       : readLine_(std::move(readLine)), echo_(echo), prompt_(std::move(prompt)) {}
@@ -169,8 +179,9 @@ class TypingBuffer : public std::streambuf {
     for (;;) {
       bool refused = false;
       if (!readLine_(line_, refused)) return traits_type::eof();
+      const std::string prompt = prompt_.text ? prompt_.text() : std::string();
+      if (prompt_.lineTyped) prompt_.lineTyped();
       if (!refused && !holdsControl(line_)) break;
-      const std::string prompt = prompt_ ? prompt_() : std::string();
       echo_ << Terminal::kRefusal << prompt;
       echo_.flush();
     }
@@ -188,8 +199,8 @@ class TypingBuffer : public std::streambuf {
 // The prompt that `shown`, a ShowingBuffer or none, has last printed.
 TypingBuffer::Prompt promptOf(std::streambuf* shown) {
   auto* showing = dynamic_cast<ShowingBuffer*>(shown);
-  if (showing == nullptr) return nullptr;
-  return [showing] { return showing->lastLine(); };
+  if (showing == nullptr) return {};
+  return {[showing] { return showing->lastLine(); }, [showing] { showing->lineTyped(); }};
 }
 
 #ifdef _WIN32

@@ -44,6 +44,8 @@ sys.exit(0 if len(rows) == 7 and {width(r) for r in rows} == {52} else
 keys 8 Enter "物理學系" Enter "😀" Enter
 await "輸入的文字有 Big5 沒有的字, 這一行不算!!"
 await "請輸入教師姓名:" 2
+screen | grep -A1 -F "這一行不算!!" | tail -n 1 | grep -q "^請輸入教師姓名:" ||
+  fail "the question is not asked again alone"
 keys "新來的" Enter 6 Enter "物理學系" Enter
 await "學系名稱: 物理學系" 2
 screen | grep -qE "^ {13}新來的 *\$" || fail "the name typed after the refused line is not added"

@@ -105,6 +105,13 @@ TEST(Terminal, ARefusedLineIsAskedAgain) {
   auto typing = Terminal::utf8Typing(&keyboard, out);
   std::istream in(typing.get());
   Console console(in, out);
+  // The last line typed (its echo ends the line on the screen) is not part of the prompt.
+  std::stringbuf before("8\n");
+  auto earlier = Terminal::utf8Typing(&before, out);
+  out << "請選擇功能 : ";
+  out.flush();
+  std::istream(earlier.get()).ignore(2);
+  screen.str("");
   out << "請輸入教師姓名: ";
   EXPECT_EQ(console.readAnswer(), "王大明");
   out.flush();

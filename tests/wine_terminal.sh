@@ -26,8 +26,14 @@ keys "物理學系" Enter
 await "請輸入教師姓名:"
 keys "😀" Enter
 await "輸入的文字有 Big5 沒有的字, 這一行不算!!"
+# The same question again, and the next line is the answer: here none.
+await "請輸入教師姓名:" 2
+screen | grep -A1 -F "這一行不算!!" | tail -n 1 | grep -q "^請輸入教師姓名:" ||
+  fail "the question is not asked again alone"
+keys Enter
+await "未輸入教師姓名資料!!"
 keys 1 Enter
 await "Press <enter> to continue ..."
 keys Enter
 tr -d "\r" <"$folder/vemo2.txt" | cmp -s "$sample" - || fail "the list changed"  # CR LF on Windows
-echo "wine terminal: the console showed and read Chinese; 😀 refused"
+echo "wine terminal: the console showed and read Chinese; 😀 refused and asked again"
