@@ -210,8 +210,10 @@ void School::keepDataFolder(std::unique_ptr<DataFolder> folder) { dataFolder_ = 
 
 bool School::save(std::ostream& out) const {
   // A school that was not read from a data folder saves to the current working directory's.
-  const DataFolder here(kDataFileName);
-  const DataFolder& folder = dataFolder_ != nullptr ? *dataFolder_ : here;
+  // The folder is opened once: opening it again would look at the file outside the lock.
+  std::unique_ptr<DataFolder> here;
+  if (dataFolder_ == nullptr) here = std::make_unique<DataFolder>(kDataFileName);
+  const DataFolder& folder = dataFolder_ != nullptr ? *dataFolder_ : *here;
   // Held to the end of the save: what is on disk cannot change between the look and the write.
   SaveLock lock(folder);
   if (!takeSaveLock(lock, out)) return false;
