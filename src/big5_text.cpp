@@ -109,6 +109,17 @@ const Big5Text::Table& Big5Text::table() {
   return table;
 }
 
+size_t Big5Text::wholeLength(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const size_t length = c >= 0x81 && c <= 0xFE ? 2 : 1;
+    if (i + length > text.size()) break;
+    i += length;
+  }
+  return i;
+}
+
 bool Big5Text::isWhole(std::string_view text) {
   return isAscii(text) || table().append(text, nullptr);
 }

@@ -23,6 +23,10 @@ class Big5Text {
   // to Big5, holds a character that Big5 lacks.
   bool append(std::string_view text, std::string& out);
 
+  // How many bytes from the start of Big5 `text` are whole characters: one fewer than its size
+  // when its last byte opens a two-byte character whose second byte is not there.
+  static size_t wholeLength(std::string_view text);
+
   // True when Big5 `text` (kToUtf8 only) is whole Big5 text, as append() would take it.
   bool isWhole(std::string_view text);
 

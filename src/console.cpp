@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include "big5_text.h"
 #include "number_read.h"
 
 namespace {
@@ -35,17 +36,6 @@ class Console::NumberSource {
 
 Console::Console(std::istream& in, std::ostream& out) : in_(in.rdbuf()), out_(out) {}
 
-// Where the last character of `answer` would be cut: true when its last byte opens a two-byte
-// Big5 character whose second byte is not there.
-bool endsInsideACharacter(const std::string& answer) {
-  size_t i = 0;
-  while (i < answer.size()) {
-    const auto c = static_cast<unsigned char>(answer[i]);
-    i += c >= 0x81 && c <= 0xFE ? 2 : 1;
-  }
-  return i > answer.size();
-}
-
 std::string Console::readAnswer() {
   out_.flush();
   std::string answer;
@@ -65,7 +55,7 @@ std::string Console::readAnswer() {
   }
   endSeen_ = c == kEnd;
   // The limit never splits a character: a name typed again must find what was kept.
-  if (cut && endsInsideACharacter(answer)) answer.pop_back();
+  if (cut) answer.resize(Big5Text::wholeLength(answer));
   return answer;
 }
 

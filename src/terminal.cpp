@@ -23,19 +23,6 @@ namespace {
 
 constexpr size_t kShowingBuffer = 4096;
 
-// Where a Big5 text ends in whole characters: a lead byte at the very end waits for its
-// second byte.
-size_t wholeCharacters(const std::string& big5) {
-  size_t i = 0;
-  while (i < big5.size()) {
-    const auto c = static_cast<unsigned char>(big5[i]);
-    const size_t length = c >= 0x81 && c <= 0xFE ? 2 : 1;
-    if (i + length > big5.size()) break;
-    i += length;
-  }
-  return i;
-}
-
 bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); }
 
 // A byte that a terminal would take for a command, not a character: C0 controls but the line
@@ -124,7 +111,7 @@ class ShowingBuffer : public std::streambuf {
   void handOn(bool all) {
     held_.append(pbase(), pptr());
     setp(space_.data(), space_.data() + space_.size());
-    const size_t whole = all ? held_.size() : wholeCharacters(held_);
+    const size_t whole = all ? held_.size() : Big5Text::wholeLength(held_);
     if (whole == 0) return;
     const std::string piece = held_.substr(0, whole);
     const size_t lineEnd = piece.rfind('\n');
