@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -27,28 +28,32 @@ bool isAscii(std::string_view text) {
 // The UTF-8 of each byte above ASCII that stands alone, and of each two-byte character, as the
 // platform's conversion gives it; an empty entry where that conversion refuses. Code page 950
 // keeps no state between characters, so a text converts character by character to what the
-// platform would make of it whole.
+// platform would make of it whole. The other way, the Big5 of each character of the Basic
+// Multilingual Plane whose UTF-8 the platform turns back into it.
 class Big5Text::Table {
  public:
-  explicit Table(Big5Text& text) {
-    std::string out;
+  Table(Big5Text& toUtf8, Big5Text& fromUtf8) : back_(0x10000) {
+    std::string out, again;
     for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
       const char single[] = {static_cast<char>(lead)};
       out.clear();
-      if (text.convert(std::string_view(single, 1), out, false)) set(single_[lead - 0x80], out);
+      if (toUtf8.convert(std::string_view(single, 1), out, false)) {
+        set(single_[lead - 0x80], out, lead, fromUtf8);
+      }
       for (unsigned trail = 0; trail <= 0xFF && !isSingle(lead); ++trail) {
         const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
         out.clear();
-        if (text.convert(std::string_view(pair, 2), out, false)) {
-          set(pairs_[(lead - 0x80) * 256 + trail], out);
+        if (toUtf8.convert(std::string_view(pair, 2), out, false)) {
+          set(pairs_[(lead - 0x80) * 256 + trail], out, lead << 8 | trail, fromUtf8);
         }
       }
     }
   }
 
   // Appends the UTF-8 of all of `text`, or, with `out` null, only looks; false (`out` then
-  // partly appended) when a byte does not belong or a character is cut off at the end.
-  bool append(std::string_view text, std::string* out) const {
+  // partly appended) when a byte does not belong or a character is cut off at the end, or,
+  // `exactly`, when a character's UTF-8 does not turn back into it.
+  bool append(std::string_view text, std::string* out, bool exactly) const {
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = at + text.size();
     size_t written = 0;
@@ -67,6 +72,10 @@ class Big5Text::Table {
         entry = &pairs_[(byte - 0x80) * 256 + at[1]];
         ++at;
       } else {
+        entry = nullptr;
+      }
+      const bool refused = byte >= 0x80 && (entry == nullptr || (exactly && !entry->exact));
+      if (refused) {
         if (out != nullptr) out->resize(written);
         return false;
       }
@@ -83,29 +92,85 @@ class Big5Text::Table {
     return true;
   }
 
+  // Appends the Big5 of UTF-8 `text`; false (`out` then partly appended) when a character is
+  // not in the table, which leaves the text to the platform's conversion: it may be text that
+  // is not UTF-8, a character that Big5 lacks, or one that the platform maps in its own way.
+  bool appendBig5(std::string_view text, std::string& out) const {
+    const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = at + text.size();
+    while (at < end) {
+      const unsigned byte = *at;
+      if (byte < 0x80) {
+        out += static_cast<char>(byte);
+        ++at;
+        continue;
+      }
+      unsigned point;
+      if (byte >= 0xC2 && byte < 0xE0 && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
+        point = (byte & 0x1F) << 6 | (at[1] & 0x3F);
+        at += 2;
+      } else if (byte >= 0xE0 && byte < 0xF0 && end - at >= 3 && (at[1] & 0xC0) == 0x80 &&
+                 (at[2] & 0xC0) == 0x80) {
+        point = (byte & 0x0F) << 12 | (at[1] & 0x3F) << 6 | (at[2] & 0x3F);
+        at += 3;
+        if (point < 0x800 || (point >= 0xD800 && point < 0xE000)) return false;
+      } else {
+        return false;
+      }
+      const unsigned code = back_[point];
+      if (code == 0) return false;
+      if (code > 0xFF) out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    }
+    return true;
+  }
+
  private:
   struct Entry {
     uint8_t size = 0;
-    char bytes[7] = {};
+    bool exact = false;  // its UTF-8 turns back into the same Big5
+    char bytes[6] = {};
   };
   // The most bytes of UTF-8 that one byte of Big5 can become: a character of two bytes is one
   // of the Basic Multilingual Plane (three bytes), and a byte that stands alone one of at most
   // three bytes as well.
   static constexpr size_t kMostGrowth = 3;
 
-  static void set(Entry& entry, const std::string& utf8) {
-    if (utf8.empty() || utf8.size() > kMostGrowth * 2) return;
+  // Fills `entry` for the Big5 `code` (one byte, or lead and trail) of UTF-8 `utf8`.
+  void set(Entry& entry, const std::string& utf8, unsigned code, Big5Text& fromUtf8) {
+    if (utf8.empty() || utf8.size() > sizeof entry.bytes) return;
     entry.size = static_cast<uint8_t>(utf8.size());
     std::memcpy(entry.bytes, utf8.data(), utf8.size());
+    std::string big5;
+    const std::string own =
+        code > 0xFF ? std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)}
+                    : std::string(1, static_cast<char>(code));
+    entry.exact = fromUtf8.convert(utf8, big5, false) && big5 == own;
+    const unsigned point = onlyPoint(utf8);
+    if (entry.exact && point != 0) back_[point] = static_cast<uint16_t>(code);
+  }
+  // The code point of UTF-8 `utf8` when it is one character of two or three bytes; 0 otherwise.
+  static unsigned onlyPoint(const std::string& utf8) {
+    const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
+    if (utf8.size() == 2 && u[0] >= 0xC2 && u[0] < 0xE0) return (u[0] & 0x1F) << 6 | (u[1] & 0x3F);
+    if (utf8.size() == 3 && u[0] >= 0xE0 && u[0] < 0xF0) {
+      return (u[0] & 0x0F) << 12 | (u[1] & 0x3F) << 6 | (u[2] & 0x3F);
+    }
+    return 0;
   }
   bool isSingle(unsigned byte) const { return single_[byte - 0x80].size != 0; }
 
   std::array<Entry, 128> single_{};
   std::array<Entry, 128 * 256> pairs_{};
+  std::vector<uint16_t> back_;  // by code point: a Big5 byte, lead << 8 | trail, or 0 for none
 };
 
 const Big5Text::Table& Big5Text::table() {
-  static const Table table(*this);  // built once, on the first text that is not ASCII
+  // Built once, on the first text that is not ASCII.
+  static const Table table = [] {
+    Big5Text toUtf8(Direction::kToUtf8), fromUtf8(Direction::kFromUtf8);
+    return Table(toUtf8, fromUtf8);
+  }();
   return table;
 }
 
@@ -121,7 +186,15 @@ size_t Big5Text::wholeLength(std::string_view text) {
 }
 
 bool Big5Text::isWhole(std::string_view text) {
-  return isAscii(text) || table().append(text, nullptr);
+  return isAscii(text) || table().append(text, nullptr, false);
+}
+
+bool Big5Text::appendExactly(std::string_view text, std::string& out) {
+  if (isAscii(text)) {
+    out.append(text);
+    return true;
+  }
+  return table().append(text, &out, true);
 }
 
 bool Big5Text::append(std::string_view text, std::string& out) {
@@ -130,13 +203,13 @@ bool Big5Text::append(std::string_view text, std::string& out) {
     out.append(text);
     return true;
   }
-  bool converted;
   if (direction_ == Direction::kToUtf8) {
-    converted = table().append(text, &out);
+    if (table().append(text, &out, false)) return true;
   } else {
-    converted = convert(text, out, false);
+    if (table().appendBig5(text, out)) return true;
+    out.resize(start);
+    if (convert(text, out, false)) return true;
   }
-  if (converted) return true;
   out.resize(start);
   return false;
 }

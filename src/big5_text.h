@@ -23,6 +23,11 @@ class Big5Text {
   // to Big5, holds a character that Big5 lacks.
   bool append(std::string_view text, std::string& out);
 
+  // Appends Big5 `text` (kToUtf8 only) in UTF-8, as append() does, but only where that UTF-8
+  // turns back into the very same bytes: false, with `out` as it was, when `text` is not whole
+  // Big5 or holds a character that Big5 also has under another code.
+  bool appendExactly(std::string_view text, std::string& out);
+
   // How many bytes from the start of Big5 `text` are whole characters: one fewer than its size
   // when its last byte opens a two-byte character whose second byte is not there.
   static size_t wholeLength(std::string_view text);
@@ -45,8 +50,8 @@ class Big5Text {
   // a call of the platform's conversion for each short text costs more than the text.
   class Table;
 
-  // The table for kToUtf8.
-  const Table& table();
+  // The table of both directions, built on first use.
+  static const Table& table();
   // Converts all of `text` onto `out`; `replace`: U+FFFD for what cannot be converted.
   bool convert(std::string_view text, std::string& out, bool replace);
 

@@ -2,6 +2,8 @@
 // text, character for character, and refuses exactly what the platform cannot convert.
 #include "big5_text.h"
 
+#include <iconv.h>
+
 #include <random>
 #include <string>
 
@@ -64,6 +66,66 @@ TEST(Big5Text, LongerTextsConvertWhole) {
       return;
     }
   }
+}
+
+// The platform's own conversion of `text`, iconv from `from` to `to`; false when it refuses.
+bool platformConverts(const char* to, const char* from, const std::string& text, std::string& out) {
+  const iconv_t converter = ::iconv_open(to, from);
+  char buffer[64];
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* at = buffer;
+  size_t left = sizeof buffer;
+  const bool done = ::iconv(converter, &in, &inLeft, &at, &left) != static_cast<size_t>(-1);
+  ::iconv_close(converter);
+  out.assign(buffer, static_cast<size_t>(at - buffer));
+  return done && inLeft == 0;
+}
+
+// Every character of the plane, typed or read in UTF-8, becomes the Big5 that the platform
+// makes of it, and is refused exactly where the platform refuses it.
+TEST(Big5Text, EveryCharacterOfThePlaneTurnsIntoBig5AsThePlatformHasIt) {
+  Big5Text big5(Big5Text::Direction::kFromUtf8);
+  for (unsigned point = 1; point < 0x10000; ++point) {
+    if (point >= 0xD800 && point < 0xE000) continue;
+    std::string utf8;
+    if (point < 0x80) {
+      utf8 = std::string(1, static_cast<char>(point));
+    } else if (point < 0x800) {
+      utf8 = {static_cast<char>(0xC0 | point >> 6), static_cast<char>(0x80 | (point & 0x3F))};
+    } else {
+      utf8 = {static_cast<char>(0xE0 | point >> 12), static_cast<char>(0x80 | (point >> 6 & 0x3F)),
+              static_cast<char>(0x80 | (point & 0x3F))};
+    }
+    std::string platform;
+    const bool converts = platformConverts("CP950", "UTF-8", "x" + utf8, platform);
+    std::string converted = "before";
+    ASSERT_EQ(big5.append("x" + utf8, converted), converts) << std::hex << point;
+    ASSERT_EQ(converted, converts ? "before" + platform : "before") << std::hex << point;
+  }
+}
+
+// A Big5 text converts exactly when each of its characters comes back from UTF-8 as the same
+// bytes: the box-drawing codes F9F9 to F9FE, which Big5 holds twice, do not.
+TEST(Big5Text, ExactlyOnlyWhatComesBackAsTheSameBytes) {
+  Big5Text utf8(Big5Text::Direction::kToUtf8);
+  size_t refused = 0;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+      std::string there, back;
+      const bool comesBack = platformConverts("UTF-8", "CP950", pair, there) &&
+                             platformConverts("CP950", "UTF-8", there, back) && back == pair;
+      std::string exact = "a";
+      ASSERT_EQ(utf8.appendExactly(pair, exact), comesBack) << std::hex << lead << trail;
+      EXPECT_EQ(exact, comesBack ? "a" + there : "a");
+      if (!comesBack && utf8.isWhole(pair)) ++refused;
+    }
+  }
+  std::string out;
+  EXPECT_FALSE(utf8.appendExactly("\xF9\xF9", out));
+  EXPECT_TRUE(utf8.appendExactly("\xA5\x5C plain", out));
+  EXPECT_GE(refused, 6u);
 }
 
 }  // namespace

@@ -36,7 +36,16 @@ std::string addCourse(const std::string& unit, const std::string& name, const st
 // true once the menu is there after the last.
 bool startAndType(ProgramRun& run, const std::vector<std::string>& rounds) {
   run.start();
-  if (!run.await(kChoicePrompt)) return false;
+  if (!run.await(kChoicePrompt)) {
+    // Wine, with several programs running, now and then fails to start one: it ends before the
+    // program prints a byte. The program itself always prints before it ends, so that start,
+    // and only that one, is tried once more.
+    if (!windowsProgram() || !run.rawPrinted().empty()) return false;
+    run.finish();
+    if (!run.rawPrinted().empty()) return false;
+    run.start();
+    if (!run.await(kChoicePrompt)) return false;
+  }
   for (const std::string& typed : rounds) {
     run.type(typed);
     if (!run.await(kChoicePrompt)) return false;
