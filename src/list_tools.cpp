@@ -20,6 +20,7 @@
 #include "department.h"
 #include "file_input.h"
 #include "institute.h"
+#include "list_editor.h"
 #include "name.h"
 #include "program.h"
 #include "school.h"
@@ -28,7 +29,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: courses [--check | --export courses | --export teachers | --help | --version]\n"
+    "Usage: courses [--check | --edit | --export courses | --export teachers | --help |\n"
+    "                --version]\n"
     "Keeps a university's course list in the file vemo2.txt (Big5) of the current folder.\n"
     "\n"
     "Without an option it shows a menu of eight functions:\n"
@@ -41,11 +43,15 @@ const char kUsage[] =
     "  7. add a course, taught by a known teacher\n"
     "  8. add a teacher to a department or institute\n"
     "\n"
-    "Options (each reads vemo2.txt and never writes it):\n"
+    "Options (each reads vemo2.txt; only --edit writes it):\n"
     "  --check             load the list; print its size, every course whose teacher is\n"
     "                      not listed, and every name that is not whole Big5 characters or\n"
     "                      holds a control byte, with its line (exit status 1 when the list\n"
     "                      cannot be read or anything is reported)\n"
+    "  --edit              correct the list in an editor ($VISUAL, $EDITOR, else editor or\n"
+    "                      vi) as UTF-8 text, one field a line: a label, a colon, the value;\n"
+    "                      saved when the editor ends, if the text reads and vemo2.txt has\n"
+    "                      not changed meanwhile (exit status 1 when nothing was saved)\n"
     "  --export courses    the courses as CSV in UTF-8 on standard output\n"
     "  --export teachers   the teachers as CSV in UTF-8 on standard output\n"
     "                      (for a spreadsheet: a byte order mark first, and a ' before a\n"
@@ -313,7 +319,8 @@ int exportList(const std::string& what, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int runOptions(const std::vector<std::string>& options, std::ostream& out, std::ostream& err) {
+int runOptions(const std::vector<std::string>& options, std::istream& in, bool typed,
+               std::ostream& out, std::ostream& err) {
   if (options.size() == 1 && options[0] == "--help") {
     out << kUsage;
     out.flush();
@@ -325,6 +332,7 @@ int runOptions(const std::vector<std::string>& options, std::ostream& out, std::
     return out ? 0 : 1;
   }
   if (options.size() == 1 && options[0] == "--check") return check(out, err);
+  if (options.size() == 1 && options[0] == "--edit") return editList(in, typed, out, err);
   if (options.size() == 2 && options[0] == "--export" &&
       (options[1] == "courses" || options[1] == "teachers")) {
     return exportList(options[1], out, err);
@@ -340,34 +348,46 @@ int runOptions(const std::vector<std::string>& options, std::ostream& out, std::
   return 2;
 }
 
-size_t printCheck(const School& school, std::ostream& out) {
+void printSize(const School& school, std::ostream& out) {
   size_t units = 0, courses = 0;
-  std::string unlisted;  // one line for each course whose teacher is not listed
-  size_t unlistedCount = 0;
   forEachUnit(school,
               [&](size_t, const College&, const char*, const char*, size_t, const auto& unit) {
                 ++units;
                 courses += unit.courses.size();
+              });
+  out << counted(school.colleges.size(), "college") << ", " << counted(units, "unit") << ", "
+      << counted(school.teacherRegistry.teachers().size(), "teacher") << ", "
+      << counted(courses, "course");
+}
+
+size_t printUnlisted(const School& school, std::ostream& out) {
+  std::string unlisted;  // one line for each course whose teacher is not listed
+  size_t count = 0;
+  forEachUnit(school,
+              [&](size_t, const College&, const char*, const char*, size_t, const auto& unit) {
                 for (const auto& course : unit.courses) {
                   if (course->teacher != nullptr) continue;
-                  ++unlistedCount;
+                  ++count;
                   unlisted.append("  ").append(unit.name).append(": ").append(course->name);
                   unlisted.append(" (").append(course->code).append("), taught by ");
                   unlisted.append(course->teacherName).append("\n");
                 }
               });
-  out << kDataFileName << ": " << counted(school.colleges.size(), "college") << ", "
-      << counted(units, "unit") << ", "
-      << counted(school.teacherRegistry.teachers().size(), "teacher") << ", "
-      << counted(courses, "course") << "; ";
-  if (unlistedCount == 0) {
+  if (count == 0) {
     out << "every course names a listed teacher\n";
   } else {
-    out << counted(unlistedCount, "course") << (unlistedCount == 1 ? " names" : " name")
+    out << counted(count, "course") << (count == 1 ? " names" : " name")
         << " a teacher who is not listed\n"
         << unlisted;
   }
-  return unlistedCount;
+  return count;
+}
+
+size_t printCheck(const School& school, std::ostream& out) {
+  out << kDataFileName << ": ";
+  printSize(school, out);
+  out << "; ";
+  return printUnlisted(school, out);
 }
 
 namespace {
@@ -376,7 +396,11 @@ namespace {
 // collects a line for each that cannot be shown as text.
 class NameWalk {
  public:
-  explicit NameWalk(std::istream& file) : reader_(file) {}
+  // What a name must be: text a person can be shown, or text that comes back the same from
+  // the list's text form.
+  enum class Test { kShowable, kEditable };
+
+  NameWalk(std::istream& file, Test test) : reader_(file), test_(test) {}
 
   void walkSchool() {
     look("the school's name");
@@ -417,6 +441,13 @@ class NameWalk {
   // Reads the next name and notes what is wrong with it, if anything.
   void look(const std::string& what) {
     const std::string_view name = reader_.readText("");
+    if (test_ == Test::kEditable) {
+      scratch_.clear();
+      if (utf8_.appendExactly(name, scratch_)) return;
+      ++count_;
+      report_ += "  line " + std::to_string(reader_.textLine()) + ": " + what + "\n";
+      return;
+    }
     const bool whole = utf8_.isWhole(name);
     bool control = false;
     for (const char c : name) {
@@ -434,7 +465,9 @@ class NameWalk {
   }
 
   DataReader reader_;
+  Test test_;
   Big5Text utf8_{Big5Text::Direction::kToUtf8};
+  std::string scratch_;
   size_t count_ = 0;
   std::string report_;
 };
@@ -442,11 +475,22 @@ class NameWalk {
 }  // namespace
 
 size_t printBrokenNames(std::istream& file, std::ostream& out) {
-  NameWalk walk(file);
+  NameWalk walk(file, NameWalk::Test::kShowable);
   walk.walkSchool();
   if (walk.count() == 0) return 0;
   out << kDataFileName << ": " << counted(walk.count(), "name")
       << (walk.count() == 1 ? " is" : " are") << " not text that can be shown\n"
+      << walk.report();
+  return walk.count();
+}
+
+size_t printUneditableNames(std::istream& file, std::ostream& out) {
+  NameWalk walk(file, NameWalk::Test::kEditable);
+  walk.walkSchool();
+  if (walk.count() == 0) return 0;
+  out << "Cannot edit vemo2.txt: " << counted(walk.count(), "name")
+      << (walk.count() == 1 ? " is" : " are")
+      << " not Big5 text that comes back the same from UTF-8\n"
       << walk.report();
   return walk.count();
 }

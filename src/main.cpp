@@ -18,8 +18,11 @@ int run(const std::vector<std::string>& options) {
   // At a terminal the dialogue is shown and typed in the terminal's own encoding; an export
   // is bytes for other programs, never console text.
   std::optional<Terminal> terminal;
-  if (options.empty() || options[0] != "--export") terminal.emplace(std::cin, std::cout);
-  if (!options.empty()) return runOptions(options, std::cout, std::cerr);
+  if (options.empty() || options[0] != "--export") terminal.emplace(std::cin, std::cout, std::cerr);
+  if (!options.empty()) {
+    const bool typed = terminal.has_value() && terminal->typed();
+    return runOptions(options, std::cin, typed, std::cout, std::cerr);
+  }
   Console console(std::cin, std::cout);
   runProgram(console);
   std::cout.flush();

@@ -238,6 +238,15 @@ bool School::save(std::ostream& out) const {
   return saveOnto(*now.school, folder, now, out);
 }
 
+School::Replaced School::saveInPlaceOf(const School& loaded, std::ostream& out) const {
+  const DataFolder& folder = *loaded.dataFolder_;
+  SaveLock lock(folder);
+  if (!takeSaveLock(lock, out)) return Replaced::kFailed;
+  const DataFileNow now = lookAtDataFile(folder, loaded.loaded_);
+  if (now.state != DataFileNow::State::kAsLoaded) return Replaced::kChanged;
+  return writeDataFile(*this, folder, now, out) ? Replaced::kSaved : Replaced::kFailed;
+}
+
 bool School::saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
                       std::ostream& out) const {
   std::ostringstream notCarried;

@@ -63,6 +63,17 @@ class School {
   void addCourse(Console& console);
   void addTeacher(Console& console);
 
+  // How a save of an edited list went.
+  enum class Replaced {
+    kSaved,    // the data file holds this school
+    kChanged,  // the data file was no longer what `loaded` read: nothing was written
+    kFailed,   // the save failed, and said why; the data file is as it was
+  };
+  // Saves this school, the edited list of `loaded`, to the data file that `loaded` was read
+  // from, with the same lock and the same safe save as the menu's, but only while the file
+  // still holds the very bytes that `loaded` read: an edit is never merged.
+  Replaced saveInPlaceOf(const School& loaded, std::ostream& out) const;
+
   // Makes `addition` with the checks of the menu's additions: a teacher's name must be new to
   // the school, a course's teacher known to it, and the unit must be there. Changes nothing
   // unless the result is kAdded.

@@ -306,13 +306,22 @@ std::unique_ptr<std::streambuf> Terminal::big5Typing(std::streambuf* typed, std:
 
 #ifndef _WIN32
 
-Terminal::Terminal(std::istream& in, std::ostream& out)
-    : in_(in), out_(out), oldIn_(in.rdbuf()), oldOut_(out.rdbuf()) {
+Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err)
+    : in_(in),
+      out_(out),
+      err_(err),
+      oldIn_(in.rdbuf()),
+      oldOut_(out.rdbuf()),
+      oldErr_(err.rdbuf()) {
   // Every terminal gets names, not commands; one that speaks UTF-8 gets UTF-8 as well.
   const bool utf8 = localeSpeaksUtf8();
   if (::isatty(STDOUT_FILENO)) {
     showing_ = utf8 ? utf8Showing(oldOut_) : big5Showing(oldOut_);
     out.rdbuf(showing_.get());
+  }
+  if (::isatty(STDERR_FILENO)) {
+    showingErrors_ = utf8 ? utf8Showing(oldErr_) : big5Showing(oldErr_);
+    err.rdbuf(showingErrors_.get());
   }
   if (::isatty(STDIN_FILENO)) {
     typing_ = utf8 ? utf8Typing(oldIn_, out) : big5Typing(oldIn_, out);
@@ -322,12 +331,22 @@ Terminal::Terminal(std::istream& in, std::ostream& out)
 
 #else
 
-Terminal::Terminal(std::istream& in, std::ostream& out)
-    : in_(in), out_(out), oldIn_(in.rdbuf()), oldOut_(out.rdbuf()) {
+Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err)
+    : in_(in),
+      out_(out),
+      err_(err),
+      oldIn_(in.rdbuf()),
+      oldOut_(out.rdbuf()),
+      oldErr_(err.rdbuf()) {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   if (isConsole(output)) {
     showing_ = consoleShowing(output);
     out.rdbuf(showing_.get());
+  }
+  const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
+  if (isConsole(errors)) {
+    showingErrors_ = consoleShowing(errors);
+    err.rdbuf(showingErrors_.get());
   }
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (isConsole(input)) {
@@ -340,6 +359,8 @@ Terminal::Terminal(std::istream& in, std::ostream& out)
 
 Terminal::~Terminal() {
   out_.flush();
+  err_.flush();
   out_.rdbuf(oldOut_);
+  err_.rdbuf(oldErr_);
   in_.rdbuf(oldIn_);
 }

@@ -17,12 +17,15 @@
 
 class Terminal {
  public:
-  // Puts the conversions in front of `in` (standard input) and `out` (standard output)
-  // where they are a terminal that needs them.
-  Terminal(std::istream& in, std::ostream& out);
+  // Puts the conversions in front of `in` (standard input), `out` (standard output) and `err`
+  // (standard error) where they are a terminal that needs them.
+  Terminal(std::istream& in, std::ostream& out, std::ostream& err);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal();  // flushes, and gives the streams their own buffers back
+
+  // True when standard input is a terminal: a person types there.
+  bool typed() const { return typing_ != nullptr; }
 
   // The terminal's buffers, also for tests. `typed` reads UTF-8 (or Big5) and hands out Big5;
   // a line that cannot be Big5 or that holds a control byte is refused: `kRefusal` and the
@@ -40,10 +43,13 @@ class Terminal {
  private:
   std::istream& in_;
   std::ostream& out_;
+  std::ostream& err_;
   std::streambuf* oldIn_;
   std::streambuf* oldOut_;
+  std::streambuf* oldErr_;
   std::unique_ptr<std::streambuf> typing_;
   std::unique_ptr<std::streambuf> showing_;
+  std::unique_ptr<std::streambuf> showingErrors_;
 };
 
 #endif  // COURSES_TERMINAL_H_

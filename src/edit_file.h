@@ -1,0 +1,48 @@
+// EditFile is the text of the list while a person edits it: "list.txt" in a new folder among
+// the user's temporary files that this run made for itself, closed to every other user, so
+// that nobody else can have made, linked or swapped the file or read the list there. The
+// person's editor runs on it by its path; the program reads and writes it only through that
+// folder.
+//
+// It owns the folder and the file: both are removed when it goes, unless keep() was called.
+// The platform's part stays inside edit_file.cpp.
+#ifndef COURSES_EDIT_FILE_H_
+#define COURSES_EDIT_FILE_H_
+
+#include <string>
+
+class EditFile {
+ public:
+  EditFile() = default;
+  EditFile(const EditFile&) = delete;
+  EditFile& operator=(const EditFile&) = delete;
+  ~EditFile();
+
+  // Makes the folder and the file, holding `text`. False, with why in `failure`, when the
+  // folder or the file could not be made or written.
+  bool create(const std::string& text, std::string& failure);
+  // Puts `text` in the file in place of what it holds. False when that failed.
+  bool rewrite(const std::string& text);
+  // The file's bytes as the editor left them; false when it cannot be read.
+  bool read(std::string& text) const;
+
+  // Runs the person's editor on the file and waits for it: $VISUAL, else $EDITOR, each a
+  // command line for the shell, else the system's own choice of editor. True when the editor
+  // ended well.
+  bool edit() const;
+  // The command line that edit() runs, for messages.
+  static std::string editor();
+
+  // The file stays where it is when this goes, for the person to carry over.
+  void keep() { kept_ = true; }
+  const std::string& path() const { return path_; }
+  static const char kName[];
+
+ private:
+  std::string folderPath_;
+  std::string path_;
+  int folder_ = -1;  // the folder's descriptor, where the system has one
+  bool kept_ = false;
+};
+
+#endif  // COURSES_EDIT_FILE_H_
