@@ -169,6 +169,22 @@ bool ProgramRun::runAsNobodyInAReadOnlyFolder() {
 
 bool underValgrind() { return std::getenv("COURSES_VALGRIND") != nullptr; }
 
+void ProgramRun::takeTheRunsPlace() const {
+  if (fileSizeLimit_ >= 0) {
+    ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
+    const rlimit limit{static_cast<rlim_t>(fileSizeLimit_), static_cast<rlim_t>(fileSizeLimit_)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
+  if (uid_ >= 0) {
+    const std::vector<gid_t> groups(groups_.begin(), groups_.end());
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(static_cast<gid_t>(gid_)) != 0 ||
+        ::setuid(static_cast<uid_t>(uid_)) != 0) {
+      ::_exit(126);
+    }
+  }
+}
+
 void ProgramRun::start() {
   int input[2];
   int output[2];
@@ -188,19 +204,7 @@ void ProgramRun::start() {
     ::close(input[1]);
     ::close(output[0]);
     ::close(output[1]);
-    if (fileSizeLimit_ >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing
-      const rlimit limit{static_cast<rlim_t>(fileSizeLimit_), static_cast<rlim_t>(fileSizeLimit_)};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
-    if (uid_ >= 0) {
-      const std::vector<gid_t> groups(groups_.begin(), groups_.end());
-      if (::setgroups(groups.size(), groups.data()) != 0 ||
-          ::setgid(static_cast<gid_t>(gid_)) != 0 || ::setuid(static_cast<uid_t>(uid_)) != 0) {
-        ::_exit(126);
-      }
-    }
+    takeTheRunsPlace();
     const char* program = programCopy_.empty() ? programUnderTest() : programCopy_.c_str();
     if (::chdir(folder_.c_str()) == 0) {
       if (windowsProgram()) {
@@ -245,7 +249,7 @@ Ran ProgramRun::runWithOptions(const std::vector<std::string>& options) const {
   const int err = scratchFile(errPath);
   std::vector<std::string> words;
   if (windowsProgram()) words.push_back("wine");
-  words.push_back(programUnderTest());
+  words.push_back(programCopy_.empty() ? programUnderTest() : programCopy_);
   words.insert(words.end(), options.begin(), options.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -260,6 +264,7 @@ Ran ProgramRun::runWithOptions(const std::vector<std::string>& options) const {
       const rlimit limit{static_cast<rlim_t>(memoryLimit_), static_cast<rlim_t>(memoryLimit_)};
       ::setrlimit(RLIMIT_AS, &limit);
     }
+    takeTheRunsPlace();
     if (::chdir(folder_.c_str()) == 0) ::execvp(argv[0], argv.data());
     ::_exit(127);
   }

@@ -72,7 +72,8 @@ class ProgramRun {
   // All the program printed, its line ends as they came.
   const std::string& rawPrinted() const { return rawPrinted_; }
 
-  // Runs the program with the command line `options` in the folder, with no input at all.
+  // Runs the program with the command line `options` in the folder, with no input at all, as
+  // the run's user, with its limits.
   Ran runWithOptions(const std::vector<std::string>& options) const;
 
   // The pieces of run(), for tests that need to step in between.
@@ -93,6 +94,8 @@ class ProgramRun {
   // False when that took longer than a test's patience.
   bool readUntil(const std::function<bool(const std::string&)>& done);
   void appendPrinted(const char* data, size_t size);
+  // In the child, before the program starts: the limits, the umask and the user of the run.
+  void takeTheRunsPlace() const;
   void reap();
 
   std::string folder_;

@@ -1,0 +1,335 @@
+// courses --edit end to end: the editor is a small script that changes the text as a person
+// would, and the saved data file is compared byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program_run.h"
+#include "test_support.h"
+
+namespace {
+
+// One college: a department with two teachers and two courses, an institute with a teacher.
+const char kList[] =
+    "北山大學\n1\n理學院\n1\n物理學系\n2\n王大明\n李小華\n2\n"
+    "普通物理\nPHYS1001\n112\n1\n王大明\n"
+    "古典力學\nPHYS2001\n112\n2\n李小華\n"
+    "1\n光電科學研究所\n1\n陳建國\n0\n";
+
+const char kNothingChanged[] = "vemo2.txt: nothing changed\n";
+
+// A folder of the test's own: the editor scripts, and the temporary files of the program.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "courses-scratch-XXXXXX");
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot make a folder";
+    folder_ = pattern;
+    ::chmod(folder_.c_str(), 0755);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+
+ private:
+  std::string folder_;
+};
+
+// Each test runs the program on its own data file, with $VISUAL a Python script over the text
+// (`text`, a str) and the program's temporary files in a folder of their own.
+class Edit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(std::system("python3 -c pass"), 0) << "the editor scripts need python3";
+    std::filesystem::create_directory(scratch_.path("tmp"));
+    ::chmod(scratch_.path("tmp").c_str(), 01777);
+    ::setenv("TMPDIR", scratch_.path("tmp").c_str(), 1);
+    ::unsetenv("EDITOR");
+    run_.writeFile("vemo2.txt", kList);
+  }
+  void TearDown() override {
+    ::unsetenv("VISUAL");
+    ::unsetenv("TMPDIR");
+  }
+
+  // Runs --edit with an editor that does `python` to the text.
+  Ran editWith(const std::string& python) {
+    std::ofstream(scratch_.path("editor.py"))
+        << "import sys\n"
+           "path = sys.argv[1]\n"
+           "text = open(path, encoding='utf-8', newline='').read()\n"
+        << python << "\nopen(path, 'w', encoding='utf-8', newline='').write(text)\n";
+    // The system's own Python, which another user may run too.
+    const char* python3 = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    ::setenv("VISUAL", (std::string(python3) + " " + scratch_.path("editor.py")).c_str(), 1);
+    return run_.runWithOptions({"--edit"});
+  }
+
+  // The temporary files that the program left.
+  std::vector<std::string> leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch_.path("tmp"))) {
+      if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // The one file that the program kept, named at the end of `message`'s "kept in PATH".
+  std::string keptText(const std::string& message) const {
+    const std::string kept = "kept in ";
+    const size_t at = message.find(kept);
+    if (at == std::string::npos) return "(no path in the message)";
+    const size_t end = message.find_first_of(";\n", at);
+    std::ifstream in(message.substr(at + kept.size(), end - at - kept.size()), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+  Scratch scratch_;
+  ProgramRun run_;
+};
+
+struct Correction {
+  const char* name;
+  std::string python;  // what the editor does to `text`
+  std::string saved;   // the data file after the edit
+};
+
+TEST_F(Edit, EachCorrectionIsSavedExactly) {
+  const Correction cases[] = {
+      {"a teacher renamed everywhere", u8"text = text.replace('王大明', '王小明')",
+       "北山大學\n1\n理學院\n1\n物理學系\n2\n王小明\n李小華\n2\n"
+       "普通物理\nPHYS1001\n112\n1\n王小明\n古典力學\nPHYS2001\n112\n2\n李小華\n"
+       "1\n光電科學研究所\n1\n陳建國\n0\n"},
+      {"a course removed",
+       u8"text = text.replace('    課程: 古典力學\\n      課號: PHYS2001\\n      年度: 112\\n'\n"
+       u8"                    '      學期: 2\\n      授課教師: 李小華\\n', '')",
+       "北山大學\n1\n理學院\n1\n物理學系\n2\n王大明\n李小華\n1\n"
+       "普通物理\nPHYS1001\n112\n1\n王大明\n1\n光電科學研究所\n1\n陳建國\n0\n"},
+      {"a teacher moved to another unit",
+       u8"text = text.replace('    教師: 陳建國\\n', '')\n"
+       u8"text = text.replace('    教師: 李小華\\n', '    教師: 李小華\\n    教師: 陳建國\\n')",
+       "北山大學\n1\n理學院\n1\n物理學系\n3\n王大明\n李小華\n陳建國\n2\n"
+       "普通物理\nPHYS1001\n112\n1\n王大明\n古典力學\nPHYS2001\n112\n2\n李小華\n"
+       "1\n光電科學研究所\n0\n0\n"},
+      {"a year changed",
+       u8"text = text.replace('年度: 112\\n      學期: 2', '年度: 113\\n      學期: 2')",
+       "北山大學\n1\n理學院\n1\n物理學系\n2\n王大明\n李小華\n2\n"
+       "普通物理\nPHYS1001\n112\n1\n王大明\n古典力學\nPHYS2001\n113\n2\n李小華\n"
+       "1\n光電科學研究所\n1\n陳建國\n0\n"},
+      {"a college with an institute added",
+       u8"text += '學院: 工學院\\n  研究所: 電機工程研究所\\n    教師: 林志明\\n'",
+       std::string(kList).replace(std::string(kList).find("1\n理學院"), 1, "2") +
+           "工學院\n0\n1\n電機工程研究所\n1\n林志明\n0\n"},
+  };
+  for (const Correction& c : cases) {
+    run_.writeFile("vemo2.txt", kList);
+    const Ran ran = editWith(c.python);
+    EXPECT_EQ(ran.status, 0) << c.name << ": " << ran.err;
+    EXPECT_EQ(ran.err, "") << c.name;
+    EXPECT_EQ(run_.readFile("vemo2.txt"), c.saved) << c.name;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(run_.listing(), std::vector<std::string>{"vemo2.txt"}) << c.name;
+  }
+}
+
+TEST_F(Edit, TheSummarySaysWhatTheListHoldsAndWhoIsNotListed) {
+  const Ran added = editWith(u8"text += '學院: 工學院\\n  研究所: 電機工程研究所\\n'");
+  EXPECT_EQ(added.out,
+            "vemo2.txt saved: 2 colleges, 3 units, 3 teachers, 2 courses (it held 1 college, 2 "
+            "units, 3 teachers, 2 courses); every course names a listed teacher\n");
+  const Ran unlisted = editWith(u8"text = text.replace('授課教師: 李小華', '授課教師: 無名氏')");
+  EXPECT_EQ(unlisted.out,
+            "vemo2.txt saved: 2 colleges, 3 units, 3 teachers, 2 courses (it held 2 colleges, 3 "
+            "units, 3 teachers, 2 courses); 1 course names a teacher who is not listed\n"
+            "  物理學系: 古典力學 (PHYS2001), taught by 無名氏\n");
+  EXPECT_EQ(unlisted.status, 0);
+}
+
+// Every awkward name comes back whole through a text that is read again: a remark added makes
+// the program read it, and it must find the same list.
+TEST_F(Edit, ATextThatReadsAsTheSameListChangesNothing) {
+  const std::string awkward =
+      "  S  \n1\n C:\n1\n# D \n2\n\n\t功 許\n1\n:\n" + std::string(300, 'L') +
+      "\n-2147483648\n2147483647\n\t功 許\n1\n課: #1\n1\n" + std::string(255, 'x') + "\n0\n";
+  const struct {
+    const char* name;
+    std::string file;
+    std::string python;
+  } cases[] = {
+      {"nothing done", kList, ""},
+      {"only the time", kList, "import os; os.utime(path)"},
+      {"emptied", kList, "text = ''"},
+      {"only remarks left", kList, "text = '# nothing\\n\\n'"},
+      {"a remark added, indentation changed", kList,
+       u8"text = '# mine\\n' + text.replace('    教師', '教師')"},
+      {"CR LF line ends", kList, "text = text.replace('\\n', '\\r\\n')"},
+      {"awkward names read again", awkward, "text = '# mine\\n' + text"},
+      {"a file saved in another form", "北山大學\r\n0 colleges\r\n", "text = '# mine\\n' + text"},
+  };
+  for (const auto& c : cases) {
+    run_.writeFile("vemo2.txt", c.file);
+    const Ran ran = editWith(c.python);
+    EXPECT_EQ(ran.status, 0) << c.name;
+    EXPECT_EQ(ran.err, kNothingChanged) << c.name;
+    EXPECT_EQ(ran.out, "") << c.name;
+    EXPECT_EQ(run_.readRawFile("vemo2.txt"), c.file) << c.name;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << c.name;
+  }
+}
+
+TEST_F(Edit, ATextThatCannotBeReadIsKeptAndNothingSaved) {
+  const Ran ran = editWith(
+      u8"text = text.replace('年度: 112\\n      學期: 2', '年度: 百十二\\n      學期: 2')\n"
+      u8"text = text.replace('李小華\\n    課程', '李小華😀\\n    課程')");
+  EXPECT_EQ(ran.status, 1);
+  const std::string kept = leftovers().size() == 1 ? leftovers()[0] : "";
+  EXPECT_EQ(kept, "list.txt");
+  const std::string reports =
+      "list.txt: line 8: column 12: a character that Big5 cannot hold\n"
+      "list.txt: line 16: 年度 must be a number\n";
+  ASSERT_EQ(ran.err.substr(0, reports.size()), reports);
+  EXPECT_EQ(ran.err.substr(reports.size(), 45), "vemo2.txt was not saved; the edited text is k");
+  EXPECT_NE(keptText(ran.err).find(u8"年度: 百十二"), std::string::npos);
+  EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
+}
+
+TEST_F(Edit, AFailingEditorSavesNothing) {
+  ::setenv("VISUAL", "exit 3;", 1);
+  const Ran ran = run_.runWithOptions({"--edit"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "vemo2.txt was not saved: the editor (exit 3;) failed\n");
+  EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// The editor is a command line for the shell, the text's path its last word; $VISUAL goes
+// before $EDITOR.
+TEST_F(Edit, TheEditorIsACommandLine) {
+  std::ofstream(scratch_.path("args.sh"))
+      << "printf '%s|' \"$@\" > \"" << scratch_.path("args") << "\"\n";
+  ::setenv("EDITOR", ("sh " + scratch_.path("args.sh") + " --wait 'two words'").c_str(), 1);
+  ::unsetenv("VISUAL");
+  EXPECT_EQ(run_.runWithOptions({"--edit"}).err, kNothingChanged);
+  std::ifstream in(scratch_.path("args"));
+  const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(args.substr(0, 17), "--wait|two words|");
+  EXPECT_EQ(args.substr(args.size() - 10), "/list.txt|");
+  ::setenv("VISUAL", "false", 1);
+  EXPECT_EQ(run_.runWithOptions({"--edit"}).status, 1);
+}
+
+// The text is the user's alone, whatever the umask: a file of mode 0600 ending in .txt, in a
+// folder of mode 0700.
+TEST_F(Edit, TheTextIsTheUsersAlone) {
+  run_.useUmask(0);
+  editWith(
+      "import os\n"
+      "modes = [os.stat(p).st_mode & 0o777 for p in (path, os.path.dirname(path))]\n"
+      "open('modes', 'w').write('%o %o %s' % (modes[0], modes[1], path[-4:]))");
+  std::ifstream in(run_.path("modes"));
+  std::string modes;
+  std::getline(in, modes);
+  EXPECT_EQ(modes, "600 700 .txt");
+}
+
+// The editor itself changes the data file, as another copy's save or a hand edit would: the
+// edit is not saved over it, and the edited text is kept.
+TEST_F(Edit, AFileChangedDuringTheEditIsNotOverwritten) {
+  const std::string other =
+      std::string(kList).replace(std::string(kList).find("112\n1\n"), 3, "111");
+  run_.writeFile("other", other);
+  const struct {
+    const char* name;
+    std::string python;
+    bool removed;
+  } cases[] = {
+      {"another version saved",
+       "import shutil; shutil.copyfile('other', 'vemo2.txt')\n" +
+           std::string(u8"text = text.replace('王大明', '王小明')"),
+       false},
+      {"the file removed",
+       "import os; os.remove('vemo2.txt')\n" +
+           std::string(u8"text = text.replace('王大明', '王小明')"),
+       true},
+  };
+  for (const auto& c : cases) {
+    run_.writeFile("vemo2.txt", kList);
+    const Ran ran = editWith(c.python);
+    EXPECT_EQ(ran.status, 1) << c.name;
+    const std::string told =
+        "vemo2.txt changed while it was being edited (another copy saved it, or it was edited or "
+        "removed): nothing was saved. The edited text is kept in ";
+    EXPECT_EQ(ran.err.substr(0, told.size()), told) << c.name;
+    const std::string next =
+        "/list.txt; run courses --edit again and carry the changes over "
+        "from it.\n";
+    EXPECT_EQ(ran.err.substr(ran.err.size() - std::min(next.size(), ran.err.size())), next)
+        << c.name;
+    EXPECT_NE(keptText(ran.err).find(u8"王小明"), std::string::npos) << c.name;
+    if (c.removed) {
+      EXPECT_FALSE(std::filesystem::exists(run_.path("vemo2.txt"))) << c.name;
+    } else {
+      EXPECT_EQ(run_.readFile("vemo2.txt"), other) << c.name;
+    }
+  }
+}
+
+TEST_F(Edit, AListThatCannotBeTextIsNotEdited) {
+  std::ofstream(scratch_.path("ran.sh")) << "touch " << scratch_.path("ran") << "\n";
+  ::setenv("VISUAL", ("sh " + scratch_.path("ran.sh")).c_str(), 1);
+  const struct {
+    const char* name;
+    std::string file;  // empty: no file
+    std::string err;
+  } cases[] = {
+      {"no file", "", "Cannot open vemo2.txt!!\n"},
+      {"malformed", "S\nmany\n",
+       "Cannot read vemo2.txt: line 2: expected the number of colleges\n"},
+      {"a code that Big5 holds twice, and a byte that is not Big5",
+       "S\n1\nC\n1\nD\n2\n\xF9\xF9\nok\n1\nN\nK\xFF\n93\n1\nok\n0\n",
+       "Cannot edit vemo2.txt: 2 names are not Big5 text that comes back the same from UTF-8\n"
+       "  line 7: the name of teacher 1 of department 1 of college 1\n"
+       "  line 11: the code of course 1 of department 1 of college 1\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(run_.path("vemo2.txt"));
+    if (!c.file.empty()) run_.writeFile("vemo2.txt", c.file);
+    const Ran ran = run_.runWithOptions({"--edit"});
+    EXPECT_EQ(ran.status, 1) << c.name;
+    EXPECT_EQ(ran.err, c.err) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(scratch_.path("ran"))) << c.name;
+    if (!c.file.empty()) {
+      EXPECT_EQ(run_.readRawFile("vemo2.txt"), c.file) << c.name;
+    }
+  }
+}
+
+// As the menu's save does where the folder takes no new file: in place, with a backup.
+TEST_F(Edit, InAFolderThatTakesNoNewFile) {
+  if (!run_.runAsNobodyInAReadOnlyFolder()) GTEST_SKIP() << "needs root, to run as another user";
+  ASSERT_EQ(::chmod(run_.path("vemo2.txt").c_str(), 0666), 0);
+  ::setenv("XDG_STATE_HOME", run_.path("state").c_str(), 1);
+  const Ran ran = editWith(u8"text = text.replace('王大明', '王小明')");
+  ::unsetenv("XDG_STATE_HOME");
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  EXPECT_EQ(ran.err, "");
+  std::string expected = kList;
+  for (size_t at; (at = expected.find("王大明")) != std::string::npos;) {
+    expected.replace(at, std::string("王大明").size(), "王小明");
+  }
+  EXPECT_EQ(run_.readFile("vemo2.txt"), expected);
+  EXPECT_EQ(run_.listing(), (std::vector<std::string>{"state", "vemo2.txt"}));
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+}  // namespace
