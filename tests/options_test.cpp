@@ -134,7 +134,9 @@ TEST(Options, HelpAndUnknownOptions) {
   ProgramRun folder;
   const Ran help = folder.runWithOptions({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(folded(help.out).rfind("Usage: courses [--check | --export courses", 0), 0u);
+  EXPECT_EQ(folded(help.out).rfind("Usage: courses [--check | --edit | --export courses", 0), 0u);
+  EXPECT_NE(folded(help.out).find("  --edit              correct the list in an editor"),
+            std::string::npos);
   EXPECT_NE(folded(help.out).find("  8. add a teacher to a department or institute\n"),
             std::string::npos);
   EXPECT_EQ(help.err, "");
@@ -147,6 +149,7 @@ TEST(Options, HelpAndUnknownOptions) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
       {{"--bogus"}, "courses: unknown option --bogus; see courses --help\n"},
       {{"--check", "--check"}, "courses: unknown option --check --check; see courses --help\n"},
+      {{"--edit", "vemo2.txt"}, "courses: unknown option --edit vemo2.txt; see courses --help\n"},
       {{"--export"}, exportTakes},
       {{"--export", "rooms"}, exportTakes},
       {{"--export", "Courses"}, exportTakes},
