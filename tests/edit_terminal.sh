@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# courses --edit at a UTF-8 terminal: a text that cannot be read is reported on the screen in
+# UTF-8, and the person is asked whether to edit it again, with the report at its top, or to
+# leave without saving. tmux runs the program; the editor is a script that breaks the text the
+# first time and mends it the second. Skipped (77) where tmux or python3 is missing.
+#
+#   edit_terminal.sh PROGRAM SAMPLE
+set -u
+program=$(realpath "$1")
+sample=$(realpath "$2")
+socket=courses-edit-$$
+command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 77; }
+command -v python3 >/dev/null || { echo "skipped: no python3"; exit 77; }
+. "$(dirname "$0")/tmux_screen.sh"
+
+work=$(mktemp -d)
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+mkdir "$work/list" "$work/tmp"
+cp "$sample" "$work/list/vemo2.txt"
+# The first edit writes a year that is not a number; the second finds the report on top and
+# mends it, unless the file "keep-broken" says to leave it.
+cat >"$work/editor.py" <<'PY'
+import os, sys
+path = sys.argv[1]
+here = os.path.dirname(os.path.abspath(__file__))
+text = open(path, encoding="utf-8").read()
+rounds = os.path.join(here, "rounds")
+n = int(open(rounds).read()) + 1 if os.path.exists(rounds) else 1
+open(rounds, "w").write(str(n))
+if n == 1:
+    text = text.replace("年度: 112", "年度: 一一二", 1)
+else:
+    open(os.path.join(here, "handed-back"), "w").write(text.split("學校:")[0])
+    if not os.path.exists(os.path.join(here, "keep-broken")):
+        text = text.replace("年度: 一一二", "年度: 111", 1)
+open(path, "w", encoding="utf-8").write(text)
+PY
+
+edit() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  rm -f "$work/rounds"
+  tmux -L "$socket" new-session -d -s courses -x 120 -y 40 \
+    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' \
+       VISUAL='python3 $work/editor.py' '$program' --edit; echo ENDED-\$?; sleep 30"
+}
+
+# Edited again: the report comes back at the text's top, and the mended text is saved.
+edit
+await "Edit the text again (e), or leave without saving (q)? [e]"
+screen | grep -qxF "list.txt: line 12: 年度 must be a number" ||
+  fail "the report is not on the screen in UTF-8"
+keys e Enter
+await "ENDED-"
+screen | grep -qF "ENDED-0" || fail "the mended edit did not end well"
+screen | grep -qF "vemo2.txt saved: 3 colleges, 10 units" || fail "no summary"
+grep -qxF "# !! list.txt: line 14: 年度 must be a number" "$work/handed-back" ||
+  fail "the text came back without its report: $(cat "$work/handed-back")"
+iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt" | sed -n 13p | grep -qx 111 ||
+  fail "the mended year is not saved"
+
+# Left without saving: nothing saved, nothing left behind.
+cp "$sample" "$work/list/vemo2.txt"
+touch "$work/keep-broken"
+edit
+await "Edit the text again (e), or leave without saving (q)? [e]"
+keys e Enter
+await "Edit the text again (e), or leave without saving (q)? [e]" 2
+keys q Enter
+await "ENDED-"
+screen | grep -qF "vemo2.txt: nothing was saved" || fail "leaving does not say nothing was saved"
+screen | grep -qF "ENDED-1" || fail "leaving without saving ends well"
+cmp -s "$sample" "$work/list/vemo2.txt" || fail "the list changed"
+[ -z "$(ls -A "$work/tmp")" ] || fail "the text was left behind: $(ls -A "$work/tmp")"
+echo "edit at a terminal: asked again with the report on top, mended and saved; left unsaved"
