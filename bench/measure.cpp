@@ -1,4 +1,4 @@
-// Runs a command with its standard input from a file and its output thrown away, and prints
+// Runs a command with its standard input from a file and its outputs thrown away, and prints
 // the wall time in seconds and the peak resident memory in KiB:
 //
 //   courses_measure INPUT COMMAND [ARGS...]
@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     if (in < 0 || out < 0) ::_exit(126);
     ::dup2(in, STDIN_FILENO);
     ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
     ::execvp(argv[2], argv + 2);
     ::_exit(127);
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -17,63 +18,159 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+extern char** environ;
 #endif
+
+#include "fingerprint.h"
 
 const char EditFile::kName[] = "list.txt";
 
 namespace {
 
-// Writes all of `text` to `fd`, then closes it; false when either failed.
-bool writeAndClose(int fd, const std::string& text) {
-  size_t written = 0;
-  bool ok = true;
-  while (ok && written < text.size()) {
-    const size_t piece = std::min<size_t>(text.size() - written, 1 << 20);
+// Writes all of `size` bytes at `data` to `fd`; false when a write failed.
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const size_t piece = std::min<size_t>(size, 1 << 20);
 #ifdef _WIN32
-    const int wrote = _write(fd, text.data() + written, static_cast<unsigned>(piece));
+    const int wrote = _write(fd, data, static_cast<unsigned>(piece));
 #else
-    const ssize_t wrote = ::write(fd, text.data() + written, piece);
+    const ssize_t wrote = ::write(fd, data, piece);
     if (wrote < 0 && errno == EINTR) continue;
 #endif
-    ok = wrote > 0;
-    if (ok) written += static_cast<size_t>(wrote);
+    if (wrote <= 0) return false;
+    data += wrote;
+    size -= static_cast<size_t>(wrote);
   }
+  return true;
+}
+
+// Reads up to `size` bytes into `data`: how many, 0 at the end, -1 when the read failed.
+long readSome(int fd, char* data, size_t size) {
 #ifdef _WIN32
-  return _close(fd) == 0 && ok;
+  return _read(fd, data, static_cast<unsigned>(size));
 #else
-  return ::close(fd) == 0 && ok;
+  for (;;) {
+    const ssize_t got = ::read(fd, data, size);
+    if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+  }
 #endif
 }
 
-// Reads all that `fd` holds, then closes it; false when a read failed.
-bool readAndClose(int fd, std::string& text) {
-  text.clear();
-  char chunk[64 << 10];
-  for (;;) {
+bool closeFile(int fd) {
 #ifdef _WIN32
-    const int got = _read(fd, chunk, sizeof chunk);
+  return _close(fd) == 0;
 #else
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
+  return ::close(fd) == 0;
 #endif
-    if (got <= 0) {
-#ifdef _WIN32
-      _close(fd);
-#else
-      ::close(fd);
-#endif
-      return got == 0;
-    }
-    text.append(chunk, static_cast<size_t>(got));
-  }
 }
 
 }  // namespace
+
+// Writes the text to the file through a buffer, and keeps the fingerprint of all it wrote.
+class EditFile::Buffer : public std::streambuf {
+ public:
+  Buffer() : space_(64 << 10) {}
+  ~Buffer() override {
+    if (fd_ >= 0) closeFile(fd_);
+  }
+
+  void start(int fd) {
+    fd_ = fd;
+    ok_ = fd >= 0;
+    written_ = Fingerprint();
+    size_ = 0;
+    setp(space_.data(), space_.data() + space_.size());
+  }
+  // True when every byte reached the file and it was closed well.
+  bool finish() {
+    const bool drained = drain();
+    const bool closed = fd_ >= 0 && closeFile(fd_);
+    fd_ = -1;
+    return drained && closed;
+  }
+  const Fingerprint& written() const { return written_; }
+  size_t size() const { return size_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!drain()) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+  int sync() override { return drain() ? 0 : -1; }
+
+ private:
+  bool drain() {
+    const size_t size = static_cast<size_t>(pptr() - pbase());
+    written_.add(pbase(), size);
+    size_ += size;
+    ok_ = ok_ && writeAll(fd_, pbase(), size);
+    setp(space_.data(), space_.data() + space_.size());
+    return ok_;
+  }
+
+  int fd_ = -1;
+  bool ok_ = false;
+  std::vector<char> space_;
+  Fingerprint written_;
+  size_t size_ = 0;
+};
+
+EditFile::EditFile() : buffer_(std::make_unique<Buffer>()), stream_(buffer_.get()) {}
+
+bool EditFile::rewrite() {
+  const int fd = openNew();
+  stream_.clear();
+  buffer_->start(fd);
+  return fd >= 0;
+}
+
+bool EditFile::finishWriting() {
+  stream_.flush();
+  return buffer_->finish() && static_cast<bool>(stream_);
+}
+
+bool EditFile::unchanged() const {
+  size_t size = 0;
+  const int fd = openToRead(&size);
+  if (fd < 0) return false;
+  // Looked at in pieces, never held whole: most edits change the size anyway.
+  Fingerprint now;
+  long got = 0;
+  if (size == buffer_->size()) {
+    std::vector<char> chunk(64 << 10);
+    while ((got = readSome(fd, chunk.data(), chunk.size())) > 0) {
+      now.add(chunk.data(), static_cast<size_t>(got));
+    }
+  }
+  closeFile(fd);
+  return size == buffer_->size() && got == 0 && now == buffer_->written();
+}
+
+bool EditFile::read(std::string& text) const {
+  size_t size = 0;
+  const int fd = openToRead(&size);
+  if (fd < 0) return false;
+  text.clear();
+  text.reserve(size);
+  std::vector<char> chunk(64 << 10);
+  long got;
+  while ((got = readSome(fd, chunk.data(), chunk.size())) > 0) {
+    text.append(chunk.data(), static_cast<size_t>(got));
+  }
+  closeFile(fd);
+  return got == 0;
+}
 
 #ifndef _WIN32
 
@@ -122,7 +219,7 @@ EditFile::~EditFile() {
   ::close(folder_);
 }
 
-bool EditFile::create(const std::string& text, std::string& failure) {
+bool EditFile::create(std::string& failure) {
   std::string pattern = temporaryFolder() + "/courses-edit-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
     failure = "cannot make a folder in " + temporaryFolder() + ": " + std::strerror(errno);
@@ -137,28 +234,27 @@ bool EditFile::create(const std::string& text, std::string& failure) {
     failure = folderPath_ + " is not a folder of this user's alone";
     return false;
   }
-  if (rewrite(text)) return true;
+  if (rewrite()) return true;
   failure = "cannot write " + path_ + ": " + std::strerror(errno);
   return false;
 }
 
-bool EditFile::rewrite(const std::string& text) {
+int EditFile::openNew() {
   // A new file each time: the editor may have left a link or anything else at the name.
-  if (::unlinkat(folder_, kName, 0) != 0 && errno != ENOENT) return false;
-  const int fd =
-      ::openat(folder_, kName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  return fd >= 0 && writeAndClose(fd, text);
+  if (::unlinkat(folder_, kName, 0) != 0 && errno != ENOENT) return -1;
+  return ::openat(folder_, kName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-bool EditFile::read(std::string& text) const {
+int EditFile::openToRead(size_t* size) const {
   const int fd = ::openat(folder_, kName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return -1;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    return false;
+    return -1;
   }
-  return readAndClose(fd, text);
+  if (size != nullptr) *size = static_cast<size_t>(info.st_size);
+  return fd;
 }
 
 std::string EditFile::editor() {
@@ -173,20 +269,28 @@ bool EditFile::edit() const {
   const std::string command = editor();
   // As git runs an editor: the setting is a command line, the file its last word.
   const std::string script = command + " \"$@\"";
-  // As system() does: a Ctrl-C or Ctrl-\ while the editor runs is the editor's, not ours.
+  // As system() does: a Ctrl-C or Ctrl-\\ while the editor runs is the editor's, not ours;
+  // the editor gets them as they would be without us.
   struct sigaction ignore = {}, oldInterrupt, oldQuit;
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGINT, &ignore, &oldInterrupt);
   ::sigaction(SIGQUIT, &ignore, &oldQuit);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::sigaction(SIGINT, &oldInterrupt, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit, nullptr);
-    ::execl("/bin/sh", "sh", "-c", script.c_str(), command.c_str(), path_.c_str(), nullptr);
-    ::_exit(127);
-  }
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t reset;
+  sigemptyset(&reset);
+  if (oldInterrupt.sa_handler != SIG_IGN) sigaddset(&reset, SIGINT);
+  if (oldQuit.sa_handler != SIG_IGN) sigaddset(&reset, SIGQUIT);
+  ::posix_spawnattr_setsigdefault(&attributes, &reset);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // Spawned, not forked: a large list's pages are not copied on the way to the editor.
+  const char* argv[] = {"sh", "-c", script.c_str(), command.c_str(), path_.c_str(), nullptr};
+  pid_t child = -1;
+  const bool started = ::posix_spawn(&child, "/bin/sh", nullptr, &attributes,
+                                     const_cast<char* const*>(argv), environ) == 0;
+  ::posix_spawnattr_destroy(&attributes);
   int status = 0;
-  bool ended = child > 0;
+  bool ended = started;
   while (ended && ::waitpid(child, &status, 0) < 0) ended = errno == EINTR;
   ::sigaction(SIGINT, &oldInterrupt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
@@ -201,7 +305,7 @@ EditFile::~EditFile() {
   std::filesystem::remove_all(folderPath_, ignored);
 }
 
-bool EditFile::create(const std::string& text, std::string& failure) {
+bool EditFile::create(std::string& failure) {
   char temporary[MAX_PATH + 1];
   const DWORD length = GetTempPathA(sizeof temporary, temporary);
   if (length == 0 || length > MAX_PATH) {
@@ -214,35 +318,38 @@ bool EditFile::create(const std::string& text, std::string& failure) {
   for (int attempt = 0; attempt < 100 && folderPath_.empty(); ++attempt) {
     std::string folder = std::string(temporary) + "courses-edit-";
     for (int i = 0; i < 8; ++i) folder += letters[random() % (sizeof letters - 1)];
-    if (CreateDirectoryA(folder.c_str(), nullptr))
+    if (CreateDirectoryA(folder.c_str(), nullptr)) {
       folderPath_ = folder;
-    else if (GetLastError() != ERROR_ALREADY_EXISTS)
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
       break;
+    }
   }
   if (folderPath_.empty()) {
     failure = std::string("cannot make a folder in ") + temporary;
     return false;
   }
   path_ = folderPath_ + "\\" + kName;
-  if (rewrite(text)) return true;
+  if (rewrite()) return true;
   failure = "cannot write " + path_;
   return false;
 }
 
-bool EditFile::rewrite(const std::string& text) {
+int EditFile::openNew() {
   _unlink(path_.c_str());
   int fd = -1;
   if (_sopen_s(&fd, path_.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _SH_DENYNO,
                _S_IREAD | _S_IWRITE) != 0) {
-    return false;
+    return -1;
   }
-  return writeAndClose(fd, text);
+  return fd;
 }
 
-bool EditFile::read(std::string& text) const {
+int EditFile::openToRead(size_t* size) const {
   int fd = -1;
-  if (_sopen_s(&fd, path_.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) return false;
-  return readAndClose(fd, text);
+  if (_sopen_s(&fd, path_.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0) != 0) return -1;
+  struct _stat64 info;
+  if (size != nullptr && _fstat64(fd, &info) == 0) *size = static_cast<size_t>(info.st_size);
+  return fd;
 }
 
 std::string EditFile::editor() {

@@ -9,20 +9,29 @@
 #ifndef COURSES_EDIT_FILE_H_
 #define COURSES_EDIT_FILE_H_
 
+#include <memory>
+#include <ostream>
 #include <string>
 
 class EditFile {
  public:
-  EditFile() = default;
+  EditFile();
   EditFile(const EditFile&) = delete;
   EditFile& operator=(const EditFile&) = delete;
   ~EditFile();
 
-  // Makes the folder and the file, holding `text`. False, with why in `failure`, when the
-  // folder or the file could not be made or written.
-  bool create(const std::string& text, std::string& failure);
-  // Puts `text` in the file in place of what it holds. False when that failed.
-  bool rewrite(const std::string& text);
+  // Makes the folder and the file, open for stream() to fill. False, with why in `failure`,
+  // when either could not be made.
+  bool create(std::string& failure);
+  // Opens a new file in place of the one there, for stream() to fill. False when it failed.
+  bool rewrite();
+  // Where the text goes, through a buffer, until finishWriting().
+  std::ostream& stream() { return stream_; }
+  // True when every byte written reached the file and it was closed well.
+  bool finishWriting();
+
+  // True when the file holds exactly the bytes last written to it.
+  bool unchanged() const;
   // The file's bytes as the editor left them; false when it cannot be read.
   bool read(std::string& text) const;
 
@@ -39,10 +48,20 @@ class EditFile {
   static const char kName[];
 
  private:
+  class Buffer;
+
+  // The file opened anew for writing; -1 when it cannot be.
+  int openNew();
+  // Opens the file to read it, as it is now, with its size in `size` if wanted; -1 when it
+  // cannot be.
+  int openToRead(size_t* size) const;
+
   std::string folderPath_;
   std::string path_;
   int folder_ = -1;  // the folder's descriptor, where the system has one
   bool kept_ = false;
+  std::unique_ptr<Buffer> buffer_;
+  std::ostream stream_;
 };
 
 #endif  // COURSES_EDIT_FILE_H_

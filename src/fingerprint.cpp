@@ -66,11 +66,18 @@ void Fingerprint::add(const char* data, size_t size) {
       used = 0;
     }
   }
+  // The state in locals: the bytes read may alias any object, so a member would be stored and
+  // loaded again for every word.
+  uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
   for (; size >= 8; size -= 8, data += 8) {
     uint64_t word = 0;
     for (int i = 0; i < 8; ++i) word |= uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
-    mix(word);
+    v[3] ^= word;
+    sipRound(v);
+    sipRound(v);
+    v[0] ^= word;
   }
+  for (int i = 0; i < 4; ++i) v_[i] = v[i];
   for (size_t i = 0; i < size; ++i) {
     partial_ |= uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
   }

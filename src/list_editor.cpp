@@ -1,8 +1,8 @@
 #include "list_editor.h"
 
 #include <memory>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data_folder.h"
@@ -23,6 +23,49 @@ const char kLineEnd[] = "\n";
 
 // What came of the text that the editor left.
 enum class Edited { kSaved, kNothingChanged, kAgain, kNotSaved };
+
+// An input stream over bytes in memory, which it borrows.
+class MemoryInput : public std::istream {
+ public:
+  explicit MemoryInput(std::string_view bytes) : std::istream(&buffer_), buffer_(bytes) {}
+
+ private:
+  struct Buffer : std::streambuf {
+    explicit Buffer(std::string_view bytes) {
+      char* start = const_cast<char*>(bytes.data());
+      setg(start, start, start + bytes.size());
+    }
+  };
+  Buffer buffer_;
+};
+
+// An output stream that holds nothing and only tells whether what is written to it is exactly
+// `expected`.
+class SameBytes : public std::ostream {
+ public:
+  explicit SameBytes(std::string_view expected) : std::ostream(&buffer_), buffer_(expected) {}
+  bool same() { return flush() && buffer_.at == buffer_.expected.size() && buffer_.same; }
+
+ private:
+  struct Buffer : std::streambuf {
+    explicit Buffer(std::string_view bytes) : expected(bytes) {}
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+      const auto n = static_cast<size_t>(size);
+      same = same && expected.substr(at, n) == std::string_view(data, n);
+      at += n;
+      return size;
+    }
+    int_type overflow(int_type c) override {
+      if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+      const char byte = traits_type::to_char_type(c);
+      return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
+    }
+    std::string_view expected;
+    size_t at = 0;
+    bool same = true;
+  };
+  Buffer buffer_;
+};
 
 // Tells which names the text cannot hold, with their lines in the data file.
 void reportUneditable(std::ostream& err) {
@@ -56,7 +99,7 @@ bool askToEditAgain(std::istream& in, std::ostream& err) {
 // Saves the list that `dataFile` holds in place of `loaded`'s, and tells how it went.
 Edited save(const School& loaded, const std::string& dataFile, EditFile& file, std::ostream& out,
             std::ostream& err) {
-  std::istringstream bytes(dataFile);
+  MemoryInput bytes(dataFile);
   std::string failure;
   const std::unique_ptr<School> edited = School::read(bytes, failure);
   if (edited == nullptr) {
@@ -86,26 +129,18 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, s
   return Edited::kNotSaved;
 }
 
-// Reads what the editor left in `file`, `written` being what the program put there, and saves
-// it if it reads.
-Edited takeEdit(const School& loaded, const std::string& written, EditFile& file, bool typed,
+// Reads `text`, what the editor left in `file`, and saves it if it reads.
+Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, bool typed,
                 std::istream& in, std::ostream& out, std::ostream& err) {
-  std::string text;
-  if (!file.read(text)) {
-    file.keep();
-    err << "Cannot read the edited text " << file.path() << "; vemo2.txt was not saved\n";
-    return Edited::kNotSaved;
-  }
-  if (text == written) return Edited::kNothingChanged;
   std::string dataFile;
   std::vector<TextForm::Report> reports;
   switch (TextForm::read(text, dataFile, reports)) {
     case TextForm::Outcome::kEmpty:
       return Edited::kNothingChanged;
     case TextForm::Outcome::kRead: {
-      std::ostringstream unchanged;
+      SameBytes unchanged(dataFile);
       loaded.write(unchanged);
-      if (dataFile == unchanged.str()) return Edited::kNothingChanged;
+      if (unchanged.same()) return Edited::kNothingChanged;
       return save(loaded, dataFile, file, out, err);
     }
     case TextForm::Outcome::kRefused:
@@ -115,8 +150,9 @@ Edited takeEdit(const School& loaded, const std::string& written, EditFile& file
     err << EditFile::kName << ": line " << report.line << ": " << report.what << '\n';
   }
   if (typed && askToEditAgain(in, err)) {
-    if (file.rewrite(TextForm::withReports(text, reports, EditFile::kName, kLineEnd))) {
-      return Edited::kAgain;
+    if (file.rewrite()) {
+      file.stream() << TextForm::withReports(text, reports, EditFile::kName, kLineEnd);
+      if (file.finishWriting()) return Edited::kAgain;
     }
     err << "Cannot write " << file.path() << '\n';
   }
@@ -134,25 +170,40 @@ Edited takeEdit(const School& loaded, const std::string& written, EditFile& file
 int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<School> loaded = loadSchool(err);
   if (loaded == nullptr) return 1;
-  std::string text;
-  if (!TextForm::write(*loaded, kLineEnd, text)) {
-    reportUneditable(err);
-    return 1;
-  }
   EditFile file;
   std::string failure;
-  if (!file.create(text, failure)) {
+  if (!file.create(failure)) {
     err << "Cannot edit vemo2.txt: " << failure << '\n';
     return 1;
   }
-  for (;;) {
+  if (!TextForm::write(*loaded, kLineEnd, file.stream())) {
+    reportUneditable(err);
+    return 1;
+  }
+  if (!file.finishWriting()) {
+    err << "Cannot edit vemo2.txt: cannot write " << file.path() << '\n';
+    return 1;
+  }
+  for (bool first = true;; first = false) {
     out.flush();
     err.flush();
     if (!file.edit()) {
       err << "vemo2.txt was not saved: the editor (" << EditFile::editor() << ") failed\n";
       return 1;
     }
-    switch (takeEdit(*loaded, text, file, typed, in, out, err)) {
+    // Untouched, the text that was handed out changes nothing. One handed back with its
+    // reports is read again in any case.
+    std::string text;
+    Edited edited = Edited::kNothingChanged;
+    if (!first || !file.unchanged()) {
+      if (!file.read(text)) {
+        file.keep();
+        err << "Cannot read the edited text " << file.path() << "; vemo2.txt was not saved\n";
+        return 1;
+      }
+      edited = takeEdit(*loaded, text, file, typed, in, out, err);
+    }
+    switch (edited) {
       case Edited::kSaved:
         out.flush();
         return out ? 0 : 1;
@@ -162,8 +213,6 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
       case Edited::kNotSaved:
         return 1;
       case Edited::kAgain:
-        // Handed back with its reports, the text must be read again whether or not it changes.
-        text.clear();
         break;
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "big5_text.h"
 #include "college.h"
@@ -29,8 +30,9 @@ enum Label {
   kCourseTeacher,
   kLabels
 };
-const char* const kUtf8Labels[kLabels] = {u8"學校", u8"學院", u8"學系", u8"研究所", u8"教師",
-                                          u8"課程", u8"課號", u8"年度", u8"學期",   u8"授課教師"};
+constexpr std::string_view kUtf8Labels[kLabels] = {u8"學校", u8"學院",    u8"學系", u8"研究所",
+                                                   u8"教師", u8"課程",    u8"課號", u8"年度",
+                                                   u8"學期", u8"授課教師"};
 const char* const kBig5Labels[kLabels] = {"學校", "學院", "學系", "研究所", "教師",
                                           "課程", "課號", "年度", "學期",   "授課教師"};
 const int kLevels[kLabels] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3};
@@ -54,8 +56,15 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 // that would not come back as the same bytes.
 class Writer {
  public:
-  Writer(const char* lineEnd, std::string& text) : lineEnd_(lineEnd), text_(text) {}
+  Writer(const char* lineEnd, std::ostream& out) : lineEnd_(lineEnd), out_(out) {
+    text_.reserve(kBufferSize + (kBufferSize >> 2));
+  }
 
+  void remarks() {
+    for (const char* remark : kRemarks) text_.append(remark).append(lineEnd_);
+  }
+
+  // True when every name came out whole and every byte reached the stream.
   bool school(const School& school) {
     line(kSchool, school.name.view());
     for (const auto& college : school.colleges) {
@@ -63,7 +72,8 @@ class Writer {
       for (const auto& unit : college->departments) this->unit(kDepartment, *unit);
       for (const auto& unit : college->institutes) this->unit(kInstitute, *unit);
     }
-    return ok_;
+    drain();
+    return ok_ && out_;
   }
 
  private:
@@ -85,12 +95,21 @@ class Writer {
     text_.append(kUtf8Labels[label]).append(": ");
     ok_ = utf8_.appendExactly(value, text_) && ok_;
     text_.append(lineEnd_);
+    if (text_.size() >= kBufferSize) drain();
+  }
+
+  void drain() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
   }
 
   void number(Label label, int32_t value) { line(label, std::to_string(value)); }
 
+  static constexpr size_t kBufferSize = 64 << 10;
+
   const char* lineEnd_;
-  std::string& text_;
+  std::ostream& out_;
+  std::string text_;  // the lines not yet written
   Big5Text utf8_{Big5Text::Direction::kToUtf8};
   bool ok_ = true;
 };
@@ -106,10 +125,12 @@ struct CourseText {
   int32_t year = 0, semester = 0;
 };
 
+// A unit's teachers and courses follow one another among all that were read: a unit takes
+// them only while it is the last unit read.
 struct UnitText {
   Ref name;
-  std::vector<Ref> teachers;
-  std::vector<CourseText> courses;
+  size_t firstTeacher = 0, teachers = 0;
+  size_t firstCourse = 0, courses = 0;
 };
 
 struct CollegeText {
@@ -125,6 +146,7 @@ class Reader {
 
   void read(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    names_.reserve(text.size());  // Big5 is never longer than its UTF-8
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);
@@ -147,6 +169,9 @@ class Reader {
 
   // The data file of what was read, in the form a save writes it.
   void writeDataFile(std::string& out) const {
+    // A line of the text gives at most a name and its line end, and two counts of at most
+    // eleven digits and a sign each.
+    out.reserve(names_.size() + static_cast<size_t>(line_) * 27);
     name(out, school_);
     number(out, static_cast<int64_t>(colleges_.size()));
     for (const CollegeText& college : colleges_) {
@@ -197,7 +222,6 @@ class Reader {
       schoolReported_ = true;
       report("expected 學校 (the school's name) before every other record line");
     }
-    const std::string big5Label = kBig5Labels[label];
     switch (label) {
       case kSchool:
         if (haveSchool_) return report("a second 學校: the text holds one school");
@@ -211,22 +235,26 @@ class Reader {
         return;
       case kDepartment:
       case kInstitute: {
-        if (colleges_.empty()) return report(big5Label + " before any 學院");
+        if (colleges_.empty()) return report(std::string(kBig5Labels[label]) + " before any 學院");
         auto& units =
             label == kDepartment ? colleges_.back().departments : colleges_.back().institutes;
         units.emplace_back();
         unit_ = &units.back();
         unit_->name = keep(line, valueAt);
+        unit_->firstTeacher = teachers_.size();
+        unit_->firstCourse = courses_.size();
         return;
       }
       case kTeacher:
-        if (unit_ == nullptr) return report(big5Label + " before any 學系 or 研究所");
-        unit_->teachers.push_back(keep(line, valueAt));
+        if (unit_ == nullptr) return reportNoUnit(label);
+        teachers_.push_back(keep(line, valueAt));
+        ++unit_->teachers;
         return;
       default:  // kCourse
-        if (unit_ == nullptr) return report(big5Label + " before any 學系 or 研究所");
-        unit_->courses.emplace_back();
-        unit_->courses.back().name = keep(line, valueAt);
+        if (unit_ == nullptr) return reportNoUnit(label);
+        courses_.emplace_back();
+        courses_.back().name = keep(line, valueAt);
+        ++unit_->courses;
         courseOpen_ = true;
         courseLine_ = line_;
         nextField_ = kCode;
@@ -248,7 +276,7 @@ class Reader {
       absorbing_ = true;
       return;
     }
-    CourseText& course = unit_->courses.back();
+    CourseText& course = courses_.back();
     switch (label) {
       case kCode:
         course.code = keep(line, valueAt);
@@ -327,23 +355,30 @@ class Reader {
       negative = value.front() == '-';
       value.remove_prefix(1);
     }
-    const std::string big5Label = kBig5Labels[label];
-    if (value.empty()) return report(big5Label + " must be a number"), 0;
+    const auto notANumber = [&] {
+      report(std::string(kBig5Labels[label]) + " must be a number");
+      return 0;
+    };
+    if (value.empty()) return notANumber();
     int64_t magnitude = 0;
     for (const char c : value) {
-      if (c < '0' || c > '9') return report(big5Label + " must be a number"), 0;
+      if (c < '0' || c > '9') return notANumber();
       magnitude = std::min<int64_t>(magnitude * 10 + (c - '0'), int64_t{1} << 32);
     }
     const int64_t number = negative ? -magnitude : magnitude;
     if (number < std::numeric_limits<int32_t>::min() ||
         number > std::numeric_limits<int32_t>::max()) {
-      report(big5Label + " does not fit: a number from -2147483648 to 2147483647");
+      report(std::string(kBig5Labels[label]) +
+             " does not fit: a number from -2147483648 to 2147483647");
       return 0;
     }
     return static_cast<int32_t>(number);
   }
 
   void report(const std::string& what) { reports_.push_back({line_, what}); }
+  void reportNoUnit(Label label) {
+    report(std::string(kBig5Labels[label]) + " before any 學系 or 研究所");
+  }
 
   void name(std::string& out, Ref ref) const {
     out.append(names_, ref.at, ref.size).append(1, '\n');
@@ -354,10 +389,11 @@ class Reader {
 
   void writeUnit(std::string& out, const UnitText& unit) const {
     name(out, unit.name);
-    number(out, static_cast<int64_t>(unit.teachers.size()));
-    for (const Ref& teacher : unit.teachers) name(out, teacher);
-    number(out, static_cast<int64_t>(unit.courses.size()));
-    for (const CourseText& course : unit.courses) {
+    number(out, static_cast<int64_t>(unit.teachers));
+    for (size_t t = 0; t < unit.teachers; ++t) name(out, teachers_[unit.firstTeacher + t]);
+    number(out, static_cast<int64_t>(unit.courses));
+    for (size_t k = 0; k < unit.courses; ++k) {
+      const CourseText& course = courses_[unit.firstCourse + k];
       name(out, course.name);
       name(out, course.code);
       number(out, course.year);
@@ -371,7 +407,9 @@ class Reader {
   std::string names_;  // every name read, in Big5, one after the other
   Ref school_;
   std::vector<CollegeText> colleges_;
-  UnitText* unit_ = nullptr;  // the unit that teachers and courses go to
+  std::vector<Ref> teachers_;        // every unit's, in the order read
+  std::vector<CourseText> courses_;  // likewise
+  UnitText* unit_ = nullptr;         // the unit that teachers and courses go to
   long line_ = 0;
   bool anyRecord_ = false;
   bool haveSchool_ = false;
@@ -384,13 +422,10 @@ class Reader {
 
 }  // namespace
 
-bool TextForm::write(const School& school, const char* lineEnd, std::string& text) {
-  const size_t start = text.size();
-  for (const char* remark : kRemarks) text.append(remark).append(lineEnd);
-  Writer writer(lineEnd, text);
-  if (writer.school(school)) return true;
-  text.resize(start);
-  return false;
+bool TextForm::write(const School& school, const char* lineEnd, std::ostream& out) {
+  Writer writer(lineEnd, out);
+  writer.remarks();
+  return writer.school(school);
 }
 
 TextForm::Outcome TextForm::read(std::string_view text, std::string& dataFile,

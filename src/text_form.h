@@ -5,6 +5,7 @@
 #ifndef COURSES_TEXT_FORM_H_
 #define COURSES_TEXT_FORM_H_
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,10 +26,10 @@ class TextForm {
     kRefused,  // some lines could not be read; the reports say which
   };
 
-  // Appends the text of `school` to `text`, after the program's remarks, each line ended by
-  // `lineEnd`. False, with `text` as it was, when a name is not Big5 that comes back from
-  // UTF-8 as the same bytes.
-  static bool write(const School& school, const char* lineEnd, std::string& text);
+  // Writes the text of `school` to `out`, after the program's remarks, each line ended by
+  // `lineEnd`. False, with only part of the text written, when a name is not Big5 that comes
+  // back from UTF-8 as the same bytes.
+  static bool write(const School& school, const char* lineEnd, std::ostream& out);
 
   // Reads `text`, written by write() and edited since. On kRead, `dataFile` holds the list as
   // the data file holds it, in the form a save writes; on kRefused, `reports` has one entry for

@@ -2,6 +2,7 @@
 // bytes, exactly; and every line that cannot be read reported with its number.
 #include "text_form.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,12 @@ const std::string kRemarks =
 // The text of the data file `file`, lines ended by `lineEnd`.
 std::string textOf(const std::string& file, const char* lineEnd = "\n") {
   auto school = load(file);
-  std::string text;
+  std::ostringstream text;
   EXPECT_NE(school, nullptr);
   if (school != nullptr) {
     EXPECT_TRUE(TextForm::write(*school, lineEnd, text));
   }
-  return text;
+  return text.str();
 }
 
 // The data file that `text` reads back as; the reports, one a line, when it is refused.
@@ -171,9 +172,8 @@ TEST(TextForm, ANameThatWouldNotComeBackIsRefused) {
   for (const std::string name : {"\xF9\xF9", "\xFF", "\xA4"}) {
     auto school = load("S\n1\nC\n1\nD\n1\nA" + name + "\n0\n0\n");
     ASSERT_NE(school, nullptr);
-    std::string text = "before";
+    std::ostringstream text;
     EXPECT_FALSE(TextForm::write(*school, "\n", text));
-    EXPECT_EQ(text, "before");
   }
 }
 
