@@ -147,6 +147,8 @@ class Reader {
   void read(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     names_.reserve(text.size());  // Big5 is never longer than its UTF-8
+    // A course takes five lines: room for every course at once, never moved as it grows.
+    courses_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) / 5 + 1);
     size_t start = 0;
     while (start < text.size()) {
       size_t end = text.find('\n', start);
