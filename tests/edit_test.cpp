@@ -332,4 +332,40 @@ TEST_F(Edit, InAFolderThatTakesNoNewFile) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// What needs no script: the editor as a plain command, for the Windows program too (under
+// Wine, through the command interpreter), whose text has CR LF line ends.
+TEST(EditAnywhere, UnchangedRemarkedFailedAndRefused) {
+  const bool windows = windowsProgram();
+  const struct {
+    const char* name;
+    const char* editor;  // for the shell, and for the Windows command interpreter
+    const char* windowsEditor;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"unchanged", "true", "cmd /c exit 0", 0, kNothingChanged},
+      {"a remark added", "echo '# mine' >>", "cmd /c echo # mine >>", 0, kNothingChanged},
+      {"the editor failed", "exit 3;", "cmd /c exit 3", 1,
+       std::string("vemo2.txt was not saved: the editor (") +
+           (windows ? "cmd /c exit 3" : "exit 3;") + ") failed\n"},
+      {"a line that is not a record", "echo x >>", "cmd /c echo x >>", 1,
+       "list.txt: line 21: no colon: a record line is a label, a colon and the value\n"
+       "vemo2.txt was not saved; the edited text is kept in "},
+  };
+  ProgramRun run;
+  Scratch scratch;  // for what a refused edit keeps (Wine keeps it among its own)
+  ::setenv("TMPDIR", scratch.path("").c_str(), 1);
+  for (const auto& c : cases) {
+    run.writeFile("vemo2.txt", kList);
+    ::setenv("VISUAL", windows ? c.windowsEditor : c.editor, 1);
+    const Ran ran = run.runWithOptions({"--edit"});
+    ::unsetenv("VISUAL");
+    EXPECT_EQ(ran.status, c.status) << c.name;
+    EXPECT_EQ(ran.err.substr(0, c.err.size()), c.err) << c.name;
+    EXPECT_EQ(ran.out, "") << c.name;
+    EXPECT_EQ(run.readFile("vemo2.txt"), kList) << c.name;
+  }
+  ::unsetenv("TMPDIR");
+}
+
 }  // namespace
