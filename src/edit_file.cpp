@@ -1,6 +1,5 @@
 #include "edit_file.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,28 +28,12 @@
 extern char** environ;
 #endif
 
+#include "file_output_buffer.h"
 #include "fingerprint.h"
 
 const char EditFile::kName[] = "list.txt";
 
 namespace {
-
-// Writes all of `size` bytes at `data` to `fd`; false when a write failed.
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const size_t piece = std::min<size_t>(size, 1 << 20);
-#ifdef _WIN32
-    const int wrote = _write(fd, data, static_cast<unsigned>(piece));
-#else
-    const ssize_t wrote = ::write(fd, data, piece);
-    if (wrote < 0 && errno == EINTR) continue;
-#endif
-    if (wrote <= 0) return false;
-    data += wrote;
-    size -= static_cast<size_t>(wrote);
-  }
-  return true;
-}
 
 // Reads up to `size` bytes into `data`: how many, 0 at the end, -1 when the read failed.
 long readSome(int fd, char* data, size_t size) {
@@ -75,23 +58,16 @@ bool closeFile(int fd) {
 }  // namespace
 
 // Writes the text to the file through a buffer, and keeps the fingerprint of all it wrote.
-class EditFile::Buffer : public std::streambuf {
+class EditFile::Buffer : public FileOutputBuffer {
  public:
-  Buffer() : space_(64 << 10) {}
+  explicit Buffer(int fd) : FileOutputBuffer(fd, 64 << 10), fd_(fd) {}
   ~Buffer() override {
     if (fd_ >= 0) closeFile(fd_);
   }
 
-  void start(int fd) {
-    fd_ = fd;
-    ok_ = fd >= 0;
-    written_ = Fingerprint();
-    size_ = 0;
-    setp(space_.data(), space_.data() + space_.size());
-  }
   // True when every byte reached the file and it was closed well.
   bool finish() {
-    const bool drained = drain();
+    const bool drained = pubsync() == 0;
     const bool closed = fd_ >= 0 && closeFile(fd_);
     fd_ = -1;
     return drained && closed;
@@ -100,39 +76,23 @@ class EditFile::Buffer : public std::streambuf {
   size_t size() const { return size_; }
 
  protected:
-  int_type overflow(int_type c) override {
-    if (!drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
+  void writing(const char* data, size_t size) override {
+    written_.add(data, size);
+    size_ += size;
   }
-  int sync() override { return drain() ? 0 : -1; }
 
  private:
-  bool drain() {
-    const size_t size = static_cast<size_t>(pptr() - pbase());
-    written_.add(pbase(), size);
-    size_ += size;
-    ok_ = ok_ && writeAll(fd_, pbase(), size);
-    setp(space_.data(), space_.data() + space_.size());
-    return ok_;
-  }
-
-  int fd_ = -1;
-  bool ok_ = false;
-  std::vector<char> space_;
+  int fd_;
   Fingerprint written_;
   size_t size_ = 0;
 };
 
-EditFile::EditFile() : buffer_(std::make_unique<Buffer>()), stream_(buffer_.get()) {}
+EditFile::EditFile() : buffer_(std::make_unique<Buffer>(-1)), stream_(buffer_.get()) {}
 
 bool EditFile::rewrite() {
   const int fd = openNew();
-  stream_.clear();
-  buffer_->start(fd);
+  buffer_ = std::make_unique<Buffer>(fd);
+  stream_.rdbuf(buffer_.get());  // which also clears the stream's state
   return fd >= 0;
 }
 

@@ -14,6 +14,7 @@
 #endif
 
 #include "backup_folder.h"
+#include "file_output_buffer.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ constexpr size_t kBufferSize = 128 << 10;
 // The platform's part: writing, reading, cutting, syncing and closing a descriptor. Each
 // returns whether it succeeded.
 #ifdef _WIN32
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const unsigned piece = size > (1u << 30) ? 1u << 30 : static_cast<unsigned>(size);
-    const int written = _write(fd, data, piece);
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 long long readSome(int fd, char* data, size_t size) {
   return _read(fd, data, static_cast<unsigned>(size > (1u << 30) ? 1u << 30 : size));
@@ -59,19 +49,6 @@ bool takeOldPermissions(int, const FileFacts*) { return true; }
 bool renameKeeps(const FileFacts&) { return true; }
 
 #else
-
-bool writeAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
-}
 
 long long readSome(int fd, char* data, size_t size) {
   for (;;) {
@@ -132,7 +109,7 @@ bool copyAll(int from, int to) {
     const long long got = readSome(from, chunk, sizeof chunk);
     if (got < 0) return false;
     if (got == 0) break;
-    if (!writeAll(to, chunk, static_cast<size_t>(got))) return false;
+    if (!FileOutputBuffer::writeAll(to, chunk, static_cast<size_t>(got))) return false;
   }
   return cutHere(to) && syncFile(to);
 }
@@ -140,36 +117,9 @@ bool copyAll(int from, int to) {
 }  // namespace
 
 // An output buffer over the new file that remembers whether any write failed.
-class FileReplacer::Buffer : public std::streambuf {
+class FileReplacer::Buffer : public FileOutputBuffer {
  public:
-  explicit Buffer(int fd) : fd_(fd), space_(kBufferSize) {
-    setp(space_.data(), space_.data() + space_.size());
-  }
-  bool failed() const { return failed_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!drain()) return traits_type::eof();
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-    }
-    return traits_type::not_eof(c);
-  }
-  int sync() override { return drain() ? 0 : -1; }
-
- private:
-  bool drain() {
-    if (failed_) return false;
-    const size_t pending = static_cast<size_t>(pptr() - pbase());
-    failed_ = !writeAll(fd_, pbase(), pending);
-    setp(space_.data(), space_.data() + space_.size());
-    return !failed_;
-  }
-
-  int fd_;
-  std::vector<char> space_;
-  bool failed_ = false;
+  explicit Buffer(int fd) : FileOutputBuffer(fd, kBufferSize) {}
 };
 
 FileReplacer::FileReplacer(const DataFolder& folder, const FileFacts* looked)
