@@ -59,6 +59,7 @@ class Edit : public ::testing::Test {
   }
   void TearDown() override {
     ::unsetenv("VISUAL");
+    ::unsetenv("EDITOR");
     ::unsetenv("TMPDIR");
   }
 
