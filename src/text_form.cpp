@@ -191,7 +191,6 @@ class Reader {
     while (at < line.size() && isBlank(line[at])) ++at;
     if (at == line.size() || line[at] == '#') return;
     anyRecord_ = true;
-    if (line.size() > kLongestName) return report("the line is longer than 64 MiB");
     const size_t colon = line.find(':', at);
     if (colon == std::string_view::npos) {
       return report("no colon: a record line is a label, a colon and the value");
@@ -309,11 +308,14 @@ class Reader {
   Ref keep(std::string_view line, size_t valueAt) {
     const std::string_view value = line.substr(valueAt);
     Ref ref{names_.size(), 0};
-    if (big5_.append(value, names_)) {
-      ref.size = names_.size() - ref.at;
-      return ref;
+    if (!big5_.append(value, names_)) {
+      reportCharacter(line, valueAt);
+      return Ref{};
     }
-    reportCharacter(line, valueAt);
+    ref.size = names_.size() - ref.at;
+    if (ref.size <= kLongestName) return ref;
+    names_.resize(ref.at);
+    report("the name is longer than 64 MiB, more than the data file takes on a line");
     return Ref{};
   }
 

@@ -155,6 +155,10 @@ TEST(TextForm, EveryLineThatCannotBeReadIsToldWithItsNumber) {
        "line 2: column 8: a character that Big5 cannot hold\n"
        "line 3: column 7: a character that Big5 cannot hold\n"
        "line 4: column 11: bytes that are not UTF-8\n"},
+      {"a name longer than the data file takes",
+       schoolWith(u8"學院: " + std::string((64 << 20) + 1, 'x') + u8"\n學院: " +
+                  std::string(64 << 20, 'y') + "\n"),
+       "line 2: the name is longer than 64 MiB, more than the data file takes on a line\n"},
       {"every fault, not only the first",
        schoolWith(u8"教師: T\n學院: C\n學系: D\n年度: 1\nwhat\n"),
        "line 2: 教師 before any 學系 or 研究所\n"
