@@ -261,6 +261,9 @@ bool EditFile::edit() const {
 #else
 
 EditFile::~EditFile() {
+  // A file still open for writing cannot be removed here: it is closed first.
+  stream_.rdbuf(nullptr);
+  buffer_.reset();
   if (kept_ || folderPath_.empty()) return;
   std::error_code ignored;
   std::filesystem::remove_all(folderPath_, ignored);

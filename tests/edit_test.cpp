@@ -333,38 +333,68 @@ TEST_F(Edit, InAFolderThatTakesNoNewFile) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// The folders of edits that are still there: among TMPDIR's files, or for the Windows program
+// among the temporary files of Wine's users.
+size_t editFoldersLeft(const std::string& tmpdir) {
+  std::vector<std::filesystem::path> places = {tmpdir};
+  const char* prefix = std::getenv("WINEPREFIX");
+  std::error_code error;
+  if (windowsProgram() && prefix != nullptr) {
+    for (const auto& user :
+         std::filesystem::directory_iterator(std::string(prefix) + "/drive_c/users", error)) {
+      places.push_back(user.path() / "Temp");
+      places.push_back(user.path() / "AppData/Local/Temp");
+    }
+  }
+  size_t left = 0;
+  for (const auto& place : places) {
+    for (const auto& entry : std::filesystem::directory_iterator(place, error)) {
+      left += entry.path().filename().string().rfind("courses-edit-", 0) == 0;
+    }
+  }
+  return left;
+}
+
 // What needs no script: the editor as a plain command, for the Windows program too (under
-// Wine, through the command interpreter), whose text has CR LF line ends.
-TEST(EditAnywhere, UnchangedRemarkedFailedAndRefused) {
+// Wine, through the command interpreter), whose text has CR LF line ends. Only a refused text
+// is kept.
+TEST(EditAnywhere, UnchangedRemarkedFailedRefusedAndNotText) {
   const bool windows = windowsProgram();
   const struct {
     const char* name;
     const char* editor;  // for the shell, and for the Windows command interpreter
     const char* windowsEditor;
+    std::string file;
     int status;
     std::string err;
   } cases[] = {
-      {"unchanged", "true", "cmd /c exit 0", 0, kNothingChanged},
-      {"a remark added", "echo '# mine' >>", "cmd /c echo # mine >>", 0, kNothingChanged},
-      {"the editor failed", "exit 3;", "cmd /c exit 3", 1,
+      {"unchanged", "true", "cmd /c exit 0", kList, 0, kNothingChanged},
+      {"a remark added", "echo '# mine' >>", "cmd /c echo # mine >>", kList, 0, kNothingChanged},
+      {"the editor failed", "exit 3;", "cmd /c exit 3", kList, 1,
        std::string("vemo2.txt was not saved: the editor (") +
            (windows ? "cmd /c exit 3" : "exit 3;") + ") failed\n"},
-      {"a line that is not a record", "echo x >>", "cmd /c echo x >>", 1,
+      {"a line that is not a record", "echo x >>", "cmd /c echo x >>", kList, 1,
        "list.txt: line 21: no colon: a record line is a label, a colon and the value\n"
        "vemo2.txt was not saved; the edited text is kept in "},
+      {"a name that is not Big5", "true", "cmd /c exit 0", "S\n1\nC\n1\nD\n1\nA\xFF\n0\n0\n", 1,
+       "Cannot edit vemo2.txt: 1 name is not Big5 text that comes back the same from UTF-8\n"
+       "  line 7: the name of teacher 1 of department 1 of college 1\n"},
   };
   ProgramRun run;
   Scratch scratch;  // for what a refused edit keeps (Wine keeps it among its own)
   ::setenv("TMPDIR", scratch.path("").c_str(), 1);
   for (const auto& c : cases) {
-    run.writeFile("vemo2.txt", kList);
+    run.writeFile("vemo2.txt", c.file);
     ::setenv("VISUAL", windows ? c.windowsEditor : c.editor, 1);
+    const size_t before = editFoldersLeft(scratch.path(""));
     const Ran ran = run.runWithOptions({"--edit"});
     ::unsetenv("VISUAL");
     EXPECT_EQ(ran.status, c.status) << c.name;
     EXPECT_EQ(ran.err.substr(0, c.err.size()), c.err) << c.name;
     EXPECT_EQ(ran.out, "") << c.name;
-    EXPECT_EQ(run.readFile("vemo2.txt"), kList) << c.name;
+    EXPECT_EQ(run.readFile("vemo2.txt"), c.file) << c.name;
+    const bool kept = c.err.find("is kept in") != std::string::npos;
+    EXPECT_EQ(editFoldersLeft(scratch.path("")), before + (kept ? 1 : 0)) << c.name;
   }
   ::unsetenv("TMPDIR");
 }
