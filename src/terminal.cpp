@@ -304,8 +304,6 @@ std::unique_ptr<std::streambuf> Terminal::big5Typing(std::streambuf* typed, std:
   return std::make_unique<TypingBuffer>(readLine, echo, promptOf(echo.rdbuf()));
 }
 
-#ifndef _WIN32
-
 Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err)
     : in_(in),
       out_(out),
@@ -313,45 +311,45 @@ Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err)
       oldIn_(in.rdbuf()),
       oldOut_(out.rdbuf()),
       oldErr_(err.rdbuf()) {
+  standBetween();
+}
+
+#ifndef _WIN32
+
+void Terminal::standBetween() {
   // Every terminal gets names, not commands; one that speaks UTF-8 gets UTF-8 as well.
   const bool utf8 = localeSpeaksUtf8();
   if (::isatty(STDOUT_FILENO)) {
     showing_ = utf8 ? utf8Showing(oldOut_) : big5Showing(oldOut_);
-    out.rdbuf(showing_.get());
+    out_.rdbuf(showing_.get());
   }
   if (::isatty(STDERR_FILENO)) {
     showingErrors_ = utf8 ? utf8Showing(oldErr_) : big5Showing(oldErr_);
-    err.rdbuf(showingErrors_.get());
+    err_.rdbuf(showingErrors_.get());
   }
   if (::isatty(STDIN_FILENO)) {
-    typing_ = utf8 ? utf8Typing(oldIn_, out) : big5Typing(oldIn_, out);
-    in.rdbuf(typing_.get());
+    typing_ = utf8 ? utf8Typing(oldIn_, out_) : big5Typing(oldIn_, out_);
+    in_.rdbuf(typing_.get());
   }
 }
 
 #else
 
-Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err)
-    : in_(in),
-      out_(out),
-      err_(err),
-      oldIn_(in.rdbuf()),
-      oldOut_(out.rdbuf()),
-      oldErr_(err.rdbuf()) {
+void Terminal::standBetween() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   if (isConsole(output)) {
     showing_ = consoleShowing(output);
-    out.rdbuf(showing_.get());
+    out_.rdbuf(showing_.get());
   }
   const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
   if (isConsole(errors)) {
     showingErrors_ = consoleShowing(errors);
-    err.rdbuf(showingErrors_.get());
+    err_.rdbuf(showingErrors_.get());
   }
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (isConsole(input)) {
-    typing_ = consoleTyping(input, out);
-    in.rdbuf(typing_.get());
+    typing_ = consoleTyping(input, out_);
+    in_.rdbuf(typing_.get());
   }
 }
 

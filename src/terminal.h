@@ -41,6 +41,9 @@ class Terminal {
   static const char kRefusal[];
 
  private:
+  // Gives each of the streams that is a terminal the buffer that the terminal needs.
+  void standBetween();
+
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
