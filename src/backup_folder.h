@@ -3,10 +3,12 @@
 // ($XDG_STATE_HOME/courses, else ~/.local/state/courses), else a folder of this user's own
 // among the temporary files; on Windows %LOCALAPPDATA%\courses. A folder that another user
 // made, may write or has linked is never used: a copy of a private list would be theirs to
-// read, and theirs to change before it is written back. It owns the folder's descriptor.
+// read, and theirs to change before it is written back. It owns the folder's descriptor. The
+// platform's side stands in backup_folder_posix.cpp and backup_folder_windows.cpp.
 #ifndef COURSES_BACKUP_FOLDER_H_
 #define COURSES_BACKUP_FOLDER_H_
 
+#include <filesystem>
 #include <string>
 
 class BackupFolder {
@@ -18,7 +20,7 @@ class BackupFolder {
 
   // Where the backup of the data file at `filePath` stands while a save in place is under way,
   // and after one that did not finish. Distinct lists get distinct names.
-  static std::string pathFor(const std::string& filePath);
+  static std::filesystem::path pathFor(const std::filesystem::path& filePath);
 
   // Opens the folder, made private (0700, whatever the umask) where it is missing. False, with
   // what is wrong in `why` ("/tmp/courses-1000 belongs to another user"), when the folder is
@@ -29,16 +31,21 @@ class BackupFolder {
 
   // A new backup file for the data file at `filePath`, made so that nothing already at its
   // name is ever opened; -1 when it cannot be made.
-  int create(const std::string& filePath);
+  int create(const std::filesystem::path& filePath);
   // Removes the backup of the data file at `filePath`, if any.
-  void remove(const std::string& filePath);
+  void remove(const std::filesystem::path& filePath);
 
  private:
+  // Where the folder is.
+  static std::filesystem::path folderPath();
+  // The backup's name in the folder for the data file at `filePath`.
+  static std::filesystem::path nameFor(const std::filesystem::path& filePath);
   // Opens the folder that stands at its path, checked to be this user's alone.
   bool openChecked(std::string& why);
 
-  int folder_ = -1;
-  std::string path_;
+  int folder_ = -1;  // POSIX only: the folder's descriptor
+  bool opened_ = false;
+  std::filesystem::path path_;
 };
 
 #endif  // COURSES_BACKUP_FOLDER_H_

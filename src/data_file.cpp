@@ -1,8 +1,6 @@
 #include "data_file.h"
 
 #include "data_reader.h"
-#include "file_input.h"
-#include "school.h"
 
 DataFileNow lookAtDataFile(const DataFolder& folder, const Fingerprint& loaded) {
   DataFileNow now;
@@ -20,23 +18,20 @@ DataFileNow lookAtDataFile(const DataFolder& folder, const Fingerprint& loaded) 
       now.state = DataFileNow::State::kUnreadable;
       return now;
   }
-  FileInput in(fd);
+  auto in = std::make_unique<FileInput>(fd);
   // Only the fingerprint is taken, a buffer at a time: the file is never held whole beside the
   // school that is being saved.
-  DataReader whole(in);
+  DataReader whole(*in);
   whole.skipToEnd();
-  if (in.bad()) {
+  if (in->bad()) {
     now.state = DataFileNow::State::kUnreadable;
   } else if (whole.fingerprint() == loaded) {
     now.state = DataFileNow::State::kAsLoaded;
-  } else if (!in.rewind()) {
+  } else if (!in->rewind()) {
     now.state = DataFileNow::State::kUnreadable;
   } else {
-    // Changed: read again, from the start, into a school. This is rare.
-    now.school = School::read(in, now.failure);
-    now.state = in.bad()                ? DataFileNow::State::kUnreadable
-                : now.school != nullptr ? DataFileNow::State::kChanged
-                                        : DataFileNow::State::kMalformed;
+    now.state = DataFileNow::State::kChanged;  // rare: another copy saved it, or a person
+    now.changed = std::move(in);
   }
   return now;
 }

@@ -8,9 +8,8 @@
 #include <string>
 
 #include "data_folder.h"
+#include "file_input.h"
 #include "fingerprint.h"
-
-class School;
 
 struct DataFileNow {
   enum class State {
@@ -18,17 +17,15 @@ struct DataFileNow {
     kGone,        // no file there
     kNotAFile,    // something else than a regular file at the name: a link, a folder, a FIFO
     kUnreadable,  // a file that cannot be read
-    kMalformed,   // other bytes, which do not load; `failure` says where
-    kChanged,     // other bytes, loaded into `school`
+    kChanged,     // other bytes, in `changed`
   };
   State state = State::kGone;
-  FileFacts facts;  // which file was looked at, unless kGone or kNotAFile
-  std::unique_ptr<School> school;
-  std::string failure;
+  FileFacts facts;                     // which file was looked at, unless kGone or kNotAFile
+  std::unique_ptr<FileInput> changed;  // the file looked at, from its first byte
 };
 
-// Reads the data file of `folder` and tells how it stands against `loaded`. Only a changed
-// file is read into a school, in a second pass over the same open file.
+// Reads the data file of `folder` and tells how it stands against `loaded`. A changed file is
+// handed back open, for a second pass over the very file that was looked at.
 DataFileNow lookAtDataFile(const DataFolder& folder, const Fingerprint& loaded);
 
 #endif  // COURSES_DATA_FILE_H_

@@ -5,10 +5,11 @@
 // folder.
 //
 // It owns the folder and the file: both are removed when it goes, unless keep() was called.
-// The platform's part stays inside edit_file.cpp.
+// The platform's side stands in edit_file_posix.cpp and edit_file_windows.cpp.
 #ifndef COURSES_EDIT_FILE_H_
 #define COURSES_EDIT_FILE_H_
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -44,20 +45,22 @@ class EditFile {
 
   // The file stays where it is when this goes, for the person to carry over.
   void keep() { kept_ = true; }
-  const std::string& path() const { return path_; }
+  const std::filesystem::path& path() const { return path_; }
   static const char kName[];
 
  private:
   class Buffer;
 
+  // Removes the folder and all in it, unless kept, and lets go of it.
+  void release();
   // The file opened anew for writing; -1 when it cannot be.
   int openNew();
   // Opens the file to read it, as it is now, with its size in `size` if wanted; -1 when it
   // cannot be.
   int openToRead(size_t* size) const;
 
-  std::string folderPath_;
-  std::string path_;
+  std::filesystem::path folderPath_;
+  std::filesystem::path path_;
   int folder_ = -1;  // the folder's descriptor, where the system has one
   bool kept_ = false;
   std::unique_ptr<Buffer> buffer_;

@@ -1,33 +1,12 @@
 #include "file_input.h"
 
-#include <cerrno>
 #include <cstring>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Up to `size` bytes from `fd`: 0 at the end, -1 when reading failed.
-long long readSome(int fd, char* data, size_t size) {
-#ifdef _WIN32
-  return _read(fd, data, static_cast<unsigned>(size > (1u << 30) ? 1u << 30 : size));
-#else
-  for (;;) {
-    const ssize_t got = ::read(fd, data, size);
-    if (got >= 0 || errno != EINTR) return got;
-  }
-#endif
-}
-
-}  // namespace
+#include "file_io.h"
 
 FileInput::Buffer::int_type FileInput::Buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  const long long got = readSome(fd_, space_.data(), space_.size());
+  const long long got = file_io::readSome(fd_, space_.data(), space_.size());
   if (got <= 0) return traits_type::eof();
   setg(space_.data(), space_.data(), space_.data() + got);
   return traits_type::to_int_type(*gptr());
@@ -43,7 +22,7 @@ std::streamsize FileInput::Buffer::xsgetn(char* data, std::streamsize size) {
     gbump(static_cast<int>(done));
   }
   while (done < size) {
-    const long long got = readSome(fd_, data + done, static_cast<size_t>(size - done));
+    const long long got = file_io::readSome(fd_, data + done, static_cast<size_t>(size - done));
     if (got <= 0) break;
     done += got;
   }
@@ -53,19 +32,11 @@ std::streamsize FileInput::Buffer::xsgetn(char* data, std::streamsize size) {
 FileInput::FileInput(int fd) : std::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
 
 FileInput::~FileInput() {
-#ifdef _WIN32
-  (void)_close(buffer_.fd());
-#else
-  (void)::close(buffer_.fd());  // only read from: nothing to lose
-#endif
+  file_io::closeQuietly(buffer_.fd());  // only read from: nothing to lose
 }
 
 bool FileInput::rewind() {
   buffer_.clear();
   clear();
-#ifdef _WIN32
-  return _lseeki64(buffer_.fd(), 0, SEEK_SET) == 0;
-#else
-  return ::lseek(buffer_.fd(), 0, SEEK_SET) == 0;
-#endif
+  return file_io::seekStart(buffer_.fd());
 }

@@ -18,9 +18,6 @@ class FileOutputBuffer : public std::streambuf {
   // True when a write to the file failed; nothing more is written then.
   bool failed() const { return failed_; }
 
-  // Writes all `size` bytes at `data` to `fd`; false when a write failed.
-  static bool writeAll(int fd, const char* data, size_t size);
-
  protected:
   // Each run of bytes, just before it is written to the file.
   virtual void writing(const char* data, size_t size);

@@ -2,11 +2,13 @@
 // the file holds either all of its old bytes or all of the new ones. It owns the new file, or
 // the open data file and its backup, until commit().
 //
-// Where this user owns the file, may write it and it has one link, the new bytes go to a fresh
-// temporary file beside it, which gets the old one's group and permission bits, is synced and
-// is then renamed over it; no temporary file is left behind (but by a kill; see
-// DataFolder::removeLeftovers()). Everywhere else (another owner or group, more than one link,
-// a folder that takes no new file) the new bytes go in place, as careful editors do: first a
+// Where a swap keeps all that the file has (on POSIX: this user owns the file, may write it and
+// it has one link; on Windows: one link, not read-only), the new bytes go to a fresh temporary
+// file beside it, which gets the old one's access (the group and permission bits; on Windows
+// its security descriptor and attributes) before its first byte, is synced and is then put in
+// its place (a rename; on Windows ReplaceFileW); no temporary file is left behind (but by a
+// kill; see DataFolder::removeLeftovers()). Everywhere else (another owner or group, more than one
+// link, a folder that takes no new file) the new bytes go in place, as careful editors do: first a
 // synced backup of the old bytes in this user's private BackupFolder, then the new bytes over
 // the file from its start, cut to their length and synced, so that the file stays the same
 // file, with its owner, group, permissions and links. When that fails, the old bytes are
@@ -15,10 +17,13 @@
 //
 // Only the file that the save looked at is written: the rename happens only while the data
 // file's name still holds that very file, and the save in place writes only through a
-// descriptor of it. On Windows the new file is written in text mode (CR LF line ends).
+// descriptor of it. On Windows the new file is written in text mode (CR LF line ends), and a
+// swap that the system refuses (a reader that shares no delete) leaves the file as it was and
+// says so: the caller then saves in place.
 #ifndef COURSES_FILE_REPLACER_H_
 #define COURSES_FILE_REPLACER_H_
 
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,16 +35,19 @@ class BackupFolder;
 class FileReplacer {
  public:
   enum class Result {
-    kDone,              // open(): ready for the new bytes; commit(): the file holds them
-    kCannotCreate,      // no new file could be made, nor the file opened to be written
-    kCannotWrite,       // writing, flushing or syncing the new bytes failed
-    kNoPrivateFolder,   // a save in place found no private folder for its backup
-    kReplacedMeanwhile  // another file stands at the name than the one looked at
+    kDone,               // open(): ready for the new bytes; commit(): the file holds them
+    kCannotCreate,       // no new file could be made, nor the file opened to be written
+    kCannotWrite,        // writing, flushing or syncing the new bytes failed
+    kNoPrivateFolder,    // a save in place found no private folder for its backup
+    kReplacedMeanwhile,  // another file stands at the name than the one looked at
+    kSwapRefused,        // commit(): the file cannot be swapped; nothing was written
   };
+  enum class Way { kBest, kInPlace };
 
   // A replacement of the data file of `folder`, whose name held the file of `looked` when the
-  // save looked at it, or nothing when `looked` is null.
-  FileReplacer(const DataFolder& folder, const FileFacts* looked);
+  // save looked at it, or nothing when `looked` is null; `way` kInPlace saves in place wherever
+  // there is a file.
+  FileReplacer(const DataFolder& folder, const FileFacts* looked, Way way = Way::kBest);
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
   ~FileReplacer();  // puts the old bytes back, or removes the new file, unless committed
@@ -54,16 +62,13 @@ class FileReplacer {
   Result commit();
 
   // After a failed save in place, where a copy of the old bytes is kept; empty otherwise.
-  const std::string& backupPath() const { return keptBackup_; }
+  const std::filesystem::path& backupPath() const { return keptBackup_; }
   // Why open() found no private folder (kNoPrivateFolder).
   const std::string& whyNoPrivateFolder() const { return whyNoPrivateFolder_; }
 
  private:
   class Buffer;
 
-  // True when the rename keeps the file's owner, group and links, and this user may write it.
-  bool renameKeepsTheFile() const;
-  Result openNewFile();
   Result openInPlace();
   Result commitNewFile(bool written);
   Result commitInPlace(bool written);
@@ -74,12 +79,13 @@ class FileReplacer {
 
   const DataFolder& folder_;
   bool looked_;  // a file stood at the name
+  Way way_;
   FileFacts facts_;
-  std::string tempName_;                  // the new file beside the old, until renamed
+  std::filesystem::path tempName_;        // the new file beside the old, until swapped
   int fd_ = -1;                           // the new file, or the data file itself when in place
   int backupFd_ = -1;                     // the backup, while saving in place
   std::unique_ptr<BackupFolder> backup_;  // its folder
-  std::string keptBackup_;
+  std::filesystem::path keptBackup_;
   std::string whyNoPrivateFolder_;
   std::unique_ptr<Buffer> buffer_;
   std::ostream stream_;

@@ -8,16 +8,17 @@
 #include "console.h"
 #include "data_folder.h"
 #include "file_input.h"
+#include "native_path.h"
 #include "school.h"
 
 std::unique_ptr<School> loadSchool(std::ostream& out) {
   auto folder = std::make_unique<DataFolder>(kDataFileName);
   // A save in place that failed or was cut short leaves its backup: the file may be torn.
-  const std::string backup = BackupFolder::pathFor(folder->filePath());
+  const std::filesystem::path backup = BackupFolder::pathFor(folder->filePath());
   std::error_code error;
   if (std::filesystem::exists(backup, error)) {
     out << "An earlier save of vemo2.txt did not finish: a copy of the list from before it is in "
-        << backup << '\n';
+        << shownPath(backup) << '\n';
   }
   int fd = -1;
   FileFacts facts;

@@ -10,6 +10,7 @@
 #include "data_folder.h"
 #include "data_reader.h"
 #include "file_replacer.h"
+#include "native_path.h"
 #include "save_lock.h"
 #include "teacher.h"
 
@@ -50,33 +51,49 @@ bool askNumber(Console& console, const char* prompt, const char* refusal, int32_
   return false;
 }
 
-// Writes `school` over the data file of `folder` safely, and reports a failure. `now` is how
-// the save found the file. True when it is written.
-bool writeDataFile(const School& school, const DataFolder& folder, const DataFileNow& now,
-                   std::ostream& out) {
-  folder.removeLeftovers();  // the save lock is held: they are no other copy's
-  const bool looked = now.state != DataFileNow::State::kGone;
-  FileReplacer file(folder, looked ? &now.facts : nullptr);
+// One try at writing `school` through `file`: how it went.
+FileReplacer::Result tryWriting(const School& school, FileReplacer& file) {
   FileReplacer::Result result = file.open();
   if (result == FileReplacer::Result::kDone) {
     school.write(file.stream());
     result = file.commit();
   }
+  return result;
+}
+
+// Writes `school` over the data file of `folder` safely, and reports a failure. `now` is how
+// the save found the file; `lock` is the save lock, held. True when it is written.
+bool writeDataFile(const School& school, const DataFolder& folder, const DataFileNow& now,
+                   const SaveLock& lock, std::ostream& out) {
+  // Under a lock that keeps every other save out, a temporary file is no other copy's.
+  if (lock.excludesOthers()) folder.removeLeftovers();
+  const bool looked = now.state != DataFileNow::State::kGone;
+  FileReplacer file(folder, looked ? &now.facts : nullptr);
+  FileReplacer::Result result = tryWriting(school, file);
+  std::unique_ptr<FileReplacer> inPlace;
+  if (result == FileReplacer::Result::kSwapRefused) {
+    // The file cannot be swapped as it is: its own bytes are written over, as where a swap
+    // would not keep what the file has.
+    inPlace = std::make_unique<FileReplacer>(folder, &now.facts, FileReplacer::Way::kInPlace);
+    result = tryWriting(school, *inPlace);
+  }
+  const FileReplacer& used = inPlace != nullptr ? *inPlace : file;
   switch (result) {
     case FileReplacer::Result::kDone:
       return true;
     case FileReplacer::Result::kCannotCreate:
+    case FileReplacer::Result::kSwapRefused:
       out << "Cannot open vemo2.txt for writing!!\n";
       break;
     case FileReplacer::Result::kCannotWrite:
       out << "Cannot write vemo2.txt!!\n";
-      if (!file.backupPath().empty()) {
-        out << "A copy of the old list is in " << file.backupPath() << '\n';
+      if (!used.backupPath().empty()) {
+        out << "A copy of the old list is in " << shownPath(used.backupPath()) << '\n';
       }
       break;
     case FileReplacer::Result::kNoPrivateFolder:
       out << "Cannot save vemo2.txt in place: no private folder for its backup: "
-          << file.whyNoPrivateFolder() << "!!\n";
+          << used.whyNoPrivateFolder() << "!!\n";
       break;
     case FileReplacer::Result::kReplacedMeanwhile:
       out << "Cannot save vemo2.txt: another file was put in its place during the save!!\n";
@@ -221,7 +238,7 @@ bool School::save(std::ostream& out) const {
   switch (now.state) {
     case DataFileNow::State::kAsLoaded:
     case DataFileNow::State::kGone:
-      return writeDataFile(*this, folder, now, out);
+      return writeDataFile(*this, folder, now, lock, out);
     case DataFileNow::State::kNotAFile:
       // A folder, or a link that was not there at start: no list to write over.
       out << "Cannot open vemo2.txt for writing!!\n";
@@ -229,13 +246,23 @@ bool School::save(std::ostream& out) const {
     case DataFileNow::State::kUnreadable:
       out << "Cannot open vemo2.txt!!\n";
       return false;
-    case DataFileNow::State::kMalformed:
-      out << "Cannot read vemo2.txt: " << now.failure << '\n';
-      return false;
     case DataFileNow::State::kChanged:
       break;
   }
-  return saveOnto(*now.school, folder, now, out);
+  // Another copy saved it, or a person changed it: this run's additions go onto that list.
+  std::string failure;
+  std::unique_ptr<School> current = School::read(*now.changed, failure);
+  const bool unreadable = now.changed->bad();
+  now.changed.reset();  // closed before the swap, which some systems refuse over an open file
+  if (unreadable) {
+    out << "Cannot open vemo2.txt!!\n";
+    return false;
+  }
+  if (current == nullptr) {
+    out << "Cannot read vemo2.txt: " << failure << '\n';
+    return false;
+  }
+  return saveOnto(*current, folder, now, lock, out);
 }
 
 School::Replaced School::saveInPlaceOf(const School& loaded, std::ostream& out) const {
@@ -244,17 +271,17 @@ School::Replaced School::saveInPlaceOf(const School& loaded, std::ostream& out) 
   if (!takeSaveLock(lock, out)) return Replaced::kFailed;
   const DataFileNow now = lookAtDataFile(folder, loaded.loaded_);
   if (now.state != DataFileNow::State::kAsLoaded) return Replaced::kChanged;
-  return writeDataFile(*this, folder, now, out) ? Replaced::kSaved : Replaced::kFailed;
+  return writeDataFile(*this, folder, now, lock, out) ? Replaced::kSaved : Replaced::kFailed;
 }
 
 bool School::saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
-                      std::ostream& out) const {
+                      const SaveLock& lock, std::ostream& out) const {
   std::ostringstream notCarried;
   for (const Addition& addition : additions_) {
     const Addition::Outcome outcome = current.take(addition);
     if (outcome != Addition::Outcome::kAdded) reportNotCarriedOver(addition, outcome, notCarried);
   }
-  if (!writeDataFile(current, folder, now, out)) return false;
+  if (!writeDataFile(current, folder, now, lock, out)) return false;
   out << "vemo2.txt had changed since it was read; this run's additions were added to it.\n"
       << notCarried.str();
   return true;

@@ -24,6 +24,7 @@ class Console;
 struct DataFileNow;
 class DataFolder;
 class DataReader;
+class SaveLock;
 
 // The data file, in the current working directory.
 inline constexpr char kDataFileName[] = "vemo2.txt";
@@ -97,7 +98,7 @@ class School {
   bool save(std::ostream& out) const;
   // Saves `current`, the newer version of the file, with this run's additions made on it.
   bool saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
-                std::ostream& out) const;
+                const SaveLock& lock, std::ostream& out) const;
   // True at the first college, in stored order, for which `found(college)` is true.
   template <class Found>
   bool anyCollege(Found found) const;

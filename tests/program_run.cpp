@@ -176,6 +176,7 @@ void ProgramRun::takeTheRunsPlace() const {
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
   if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
+  if (!winePrefix_.empty()) ::setenv("WINEPREFIX", winePrefix_.c_str(), 1);
   if (uid_ >= 0) {
     const std::vector<gid_t> groups(groups_.begin(), groups_.end());
     if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(static_cast<gid_t>(gid_)) != 0 ||
@@ -205,7 +206,9 @@ void ProgramRun::start() {
     ::close(output[0]);
     ::close(output[1]);
     takeTheRunsPlace();
-    const char* program = programCopy_.empty() ? programUnderTest() : programCopy_.c_str();
+    const char* program = !program_.empty()      ? program_.c_str()
+                          : programCopy_.empty() ? programUnderTest()
+                                                 : programCopy_.c_str();
     if (::chdir(folder_.c_str()) == 0) {
       if (windowsProgram()) {
         ::execlp("wine", "wine", program, nullptr);

@@ -62,6 +62,11 @@ class ProgramRun {
   bool runAs(int uid, int gid, const std::vector<int>& groups = {});
   // Runs the program with `mask` as its umask.
   void useUmask(int mask) { umask_ = mask; }
+  // Runs the Windows program under the Wine prefix `prefix`: another prefix, with a wine
+  // server of its own, is another PC on the same shared folder.
+  void useWinePrefix(const std::string& prefix) { winePrefix_ = prefix; }
+  // Runs `program` instead of the program under test (a Windows program under Wine).
+  void useProgram(const std::string& program) { program_ = program; }
   // How long a prompt may take to come before the test fails (20 s unless set).
   void setPatience(std::chrono::seconds patience) { patience_ = patience; }
 
@@ -108,6 +113,8 @@ class ProgramRun {
   int gid_ = -1;
   std::vector<int> groups_;
   int umask_ = -1;
+  std::string winePrefix_;
+  std::string program_;
   std::chrono::seconds patience_{20};
   int exitStatus_ = -1;
   int pid_ = -1;

@@ -1,0 +1,138 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "edit_file.h"
+
+extern char** environ;
+
+namespace {
+
+std::string temporaryFolder() {
+  const char* folder = std::getenv("TMPDIR");
+  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// True when `program` is a program on the PATH.
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+void EditFile::release() {
+  if (folder_ < 0) return;
+  if (!kept_) {
+    // The folder is this run's own, closed to others: what an editor left there (a backup, a
+    // swap file) goes with it.
+    const int listed = ::dup(folder_);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (entries != nullptr) {
+      while (const dirent* entry = ::readdir(entries)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        ::unlinkat(folder_, entry->d_name, 0);
+      }
+      ::closedir(entries);
+    } else if (listed >= 0) {
+      ::close(listed);
+    }
+    ::rmdir(folderPath_.c_str());
+  }
+  ::close(folder_);
+}
+
+bool EditFile::create(std::string& failure) {
+  std::string pattern = temporaryFolder() + "/courses-edit-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    failure = "cannot make a folder in " + temporaryFolder() + ": " + std::strerror(errno);
+    return false;
+  }
+  folderPath_ = pattern;
+  path_ = folderPath_ / kName;
+  folder_ = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat info;
+  if (folder_ < 0 || ::fstat(folder_, &info) != 0 || info.st_uid != ::geteuid() ||
+      (info.st_mode & 077) != 0) {
+    failure = folderPath_.native() + " is not a folder of this user's alone";
+    return false;
+  }
+  if (rewrite()) return true;
+  failure = "cannot write " + path_.native() + ": " + std::strerror(errno);
+  return false;
+}
+
+int EditFile::openNew() {
+  // A new file each time: the editor may have left a link or anything else at the name.
+  if (::unlinkat(folder_, kName, 0) != 0 && errno != ENOENT) return -1;
+  return ::openat(folder_, kName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+int EditFile::openToRead(size_t* size) const {
+  const int fd = ::openat(folder_, kName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  if (size != nullptr) *size = static_cast<size_t>(info.st_size);
+  return fd;
+}
+
+std::string EditFile::editor() {
+  for (const char* variable : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return onPath("editor") ? "editor" : "vi";
+}
+
+bool EditFile::edit() const {
+  const std::string command = editor();
+  // As git runs an editor: the setting is a command line, the file its last word.
+  const std::string script = command + " \"$@\"";
+  // As system() does: a Ctrl-C or Ctrl-\\ while the editor runs is the editor's, not ours;
+  // the editor gets them as they would be without us.
+  struct sigaction ignore = {}, oldInterrupt, oldQuit;
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &oldInterrupt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t reset;
+  sigemptyset(&reset);
+  if (oldInterrupt.sa_handler != SIG_IGN) sigaddset(&reset, SIGINT);
+  if (oldQuit.sa_handler != SIG_IGN) sigaddset(&reset, SIGQUIT);
+  ::posix_spawnattr_setsigdefault(&attributes, &reset);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  // Spawned, not forked: a large list's pages are not copied on the way to the editor.
+  const char* argv[] = {"sh", "-c", script.c_str(), command.c_str(), path_.c_str(), nullptr};
+  pid_t child = -1;
+  const bool started = ::posix_spawn(&child, "/bin/sh", nullptr, &attributes,
+                                     const_cast<char* const*>(argv), environ) == 0;
+  ::posix_spawnattr_destroy(&attributes);
+  int status = 0;
+  bool ended = started;
+  while (ended && ::waitpid(child, &status, 0) < 0) ended = errno == EINTR;
+  ::sigaction(SIGINT, &oldInterrupt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}

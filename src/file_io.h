@@ -1,0 +1,32 @@
+// The operations on an open file's descriptor that every file-system piece shares: reading,
+// writing, cutting, syncing and closing. Each answers whether it succeeded. A descriptor is
+// the C library's on both platforms (on Windows one over a handle that the program opened with
+// CreateFileW). The platform's side stands in file_io_posix.cpp and file_io_windows.cpp.
+#ifndef COURSES_FILE_IO_H_
+#define COURSES_FILE_IO_H_
+
+#include <cstddef>
+
+namespace file_io {
+
+// Up to `size` bytes from `fd` into `data`: how many, 0 at the end, -1 when reading failed.
+long long readSome(int fd, char* data, size_t size);
+// True when all `size` bytes at `data` were written to `fd`.
+bool writeAll(int fd, const char* data, size_t size);
+// True when the next read or write of `fd` is at the file's first byte.
+bool seekStart(int fd);
+// True when the file ends where the writes so far have ended.
+bool cutHere(int fd);
+// True when what was written to `fd` is on the disk.
+bool sync(int fd);
+// True when `fd` was closed and nothing written through it was lost.
+bool close(int fd);
+// Closes `fd` where nothing written through it matters any more.
+void closeQuietly(int fd);
+// From now on, `fd` takes the platform's line ends (CR LF on Windows), or bytes as they are.
+void writeText(int fd);
+void writeBytes(int fd);
+
+}  // namespace file_io
+
+#endif  // COURSES_FILE_IO_H_

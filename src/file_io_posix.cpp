@@ -1,0 +1,43 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "file_io.h"
+
+namespace file_io {
+
+long long readSome(int fd, char* data, size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, data, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool seekStart(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
+
+bool cutHere(int fd) {
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  return end >= 0 && ::ftruncate(fd, end) == 0;
+}
+
+bool sync(int fd) { return ::fsync(fd) == 0; }
+bool close(int fd) { return ::close(fd) == 0; }
+void closeQuietly(int fd) { (void)::close(fd); }
+void writeText(int) {}  // POSIX has one kind of line end
+void writeBytes(int) {}
+
+}  // namespace file_io

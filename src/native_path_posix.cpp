@@ -1,0 +1,5 @@
+#include "native_path.h"
+
+std::string shownPath(const std::filesystem::path& path) { return path.native(); }
+std::string pathKey(const std::filesystem::path& path) { return path.native(); }
+std::filesystem::path pathFromKey(const std::string& key) { return key; }
