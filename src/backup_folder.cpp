@@ -44,5 +44,5 @@ std::filesystem::path BackupFolder::nameFor(const std::filesystem::path& filePat
 }
 
 std::filesystem::path BackupFolder::pathFor(const std::filesystem::path& filePath) {
-  return folderPath() / nameFor(filePath);
+  return location() / nameFor(filePath);
 }

@@ -21,9 +21,11 @@ class BackupFolder {
   // Where the backup of the data file at `filePath` stands while a save in place is under way,
   // and after one that did not finish. Distinct lists get distinct names.
   static std::filesystem::path pathFor(const std::filesystem::path& filePath);
+  // Where the folder is.
+  static std::filesystem::path location();
 
   // Opens the folder, made private (0700, whatever the umask) where it is missing. False, with
-  // what is wrong in `why` ("/tmp/courses-1000 belongs to another user"), when the folder is
+  // what is wrong with location() in `why` ("belongs to another user"), when the folder is
   // not this user's alone.
   bool open(std::string& why);
   // Opens the folder only where it is there already and this user's alone.
@@ -36,8 +38,6 @@ class BackupFolder {
   void remove(const std::filesystem::path& filePath);
 
  private:
-  // Where the folder is.
-  static std::filesystem::path folderPath();
   // The backup's name in the folder for the data file at `filePath`.
   static std::filesystem::path nameFor(const std::filesystem::path& filePath);
   // Opens the folder that stands at its path, checked to be this user's alone.

@@ -19,7 +19,7 @@ void makePrivateFolders(const std::string& path) {
 
 }  // namespace
 
-std::filesystem::path BackupFolder::folderPath() {
+std::filesystem::path BackupFolder::location() {
   const char* state = std::getenv("XDG_STATE_HOME");
   if (state != nullptr && state[0] == '/') return std::string(state) + "/courses";
   const char* home = std::getenv("HOME");
@@ -32,7 +32,7 @@ BackupFolder::~BackupFolder() {
 }
 
 bool BackupFolder::open(std::string& why) {
-  makePrivateFolders(folderPath());
+  makePrivateFolders(location());
   return openChecked(why);
 }
 
@@ -42,22 +42,22 @@ bool BackupFolder::openExisting() {
 }
 
 bool BackupFolder::openChecked(std::string& why) {
-  path_ = folderPath();
+  path_ = location();
   folder_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder_ < 0) {
     struct stat found;
     const bool there = ::lstat(path_.c_str(), &found) == 0;
-    why = path_.native() + (!there                    ? " cannot be made"
-                            : S_ISLNK(found.st_mode)  ? " is a symbolic link"
-                            : !S_ISDIR(found.st_mode) ? " is not a folder"
-                                                      : " cannot be opened");
+    why = !there                    ? "cannot be made"
+          : S_ISLNK(found.st_mode)  ? "is a symbolic link"
+          : !S_ISDIR(found.st_mode) ? "is not a folder"
+                                    : "cannot be opened";
     return false;
   }
   struct stat info;
   if (::fstat(folder_, &info) != 0 || info.st_uid != ::geteuid()) {
-    why = path_.native() + " belongs to another user";
+    why = "belongs to another user";
   } else if ((info.st_mode & 022) != 0) {
-    why = path_.native() + " may be written by other users";
+    why = "may be written by other users";
   } else {
     opened_ = true;
     return true;

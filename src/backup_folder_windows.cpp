@@ -6,10 +6,9 @@
 #include <system_error>
 
 #include "backup_folder.h"
-#include "native_path.h"
 
 // In the user's own profile, which is closed to other users.
-std::filesystem::path BackupFolder::folderPath() {
+std::filesystem::path BackupFolder::location() {
   const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
   if (local != nullptr && *local != L'\0') return std::filesystem::path(local) / L"courses";
   std::error_code error;
@@ -20,7 +19,7 @@ BackupFolder::~BackupFolder() = default;
 
 bool BackupFolder::open(std::string& why) {
   std::error_code error;
-  std::filesystem::create_directories(folderPath(), error);
+  std::filesystem::create_directories(location(), error);
   return openChecked(why);
 }
 
@@ -31,14 +30,14 @@ bool BackupFolder::openExisting() {
 
 // A link or junction in its place could lead anywhere: only a folder itself is used.
 bool BackupFolder::openChecked(std::string& why) {
-  path_ = folderPath();
+  path_ = location();
   const DWORD attributes = GetFileAttributesW(path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    why = shownPath(path_) + " cannot be made";
+    why = "cannot be made";
   } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    why = shownPath(path_) + " is a link";
+    why = "is a link";
   } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    why = shownPath(path_) + " is not a folder";
+    why = "is not a folder";
   } else {
     opened_ = true;
   }

@@ -63,7 +63,8 @@ class FileReplacer {
 
   // After a failed save in place, where a copy of the old bytes is kept; empty otherwise.
   const std::filesystem::path& backupPath() const { return keptBackup_; }
-  // Why open() found no private folder (kNoPrivateFolder).
+  // Why open() found no private folder (kNoPrivateFolder): what is wrong with the folder at
+  // BackupFolder::location().
   const std::string& whyNoPrivateFolder() const { return whyNoPrivateFolder_; }
 
  private:

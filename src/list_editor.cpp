@@ -9,9 +9,9 @@
 #include "edit_file.h"
 #include "file_input.h"
 #include "list_tools.h"
-#include "native_path.h"
 #include "program.h"
 #include "school.h"
+#include "terminal.h"
 #include "text_form.h"
 
 namespace {
@@ -119,7 +119,7 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, s
         file.keep();
         err << "vemo2.txt changed while it was being edited (another copy saved it, or it was "
                "edited or removed): nothing was saved. The edited text is kept in "
-            << shownPath(file.path())
+            << ShownPath{file.path()}
             << "; run courses --edit again and carry the changes over from it.\n";
         return Edited::kNotSaved;
       case School::Replaced::kFailed:
@@ -127,7 +127,7 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, s
     }
   }
   file.keep();
-  err << "vemo2.txt was not saved; the edited text is kept in " << shownPath(file.path()) << '\n';
+  err << "vemo2.txt was not saved; the edited text is kept in " << ShownPath{file.path()} << '\n';
   return Edited::kNotSaved;
 }
 
@@ -156,13 +156,13 @@ Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, b
       file.stream() << TextForm::withReports(text, reports, EditFile::kName, kLineEnd);
       if (file.finishWriting()) return Edited::kAgain;
     }
-    err << "Cannot write " << shownPath(file.path()) << '\n';
+    err << "Cannot write " << ShownPath{file.path()} << '\n';
   }
   if (typed) {
     err << "vemo2.txt: nothing was saved\n";
   } else {
     file.keep();
-    err << "vemo2.txt was not saved; the edited text is kept in " << shownPath(file.path()) << '\n';
+    err << "vemo2.txt was not saved; the edited text is kept in " << ShownPath{file.path()} << '\n';
   }
   return Edited::kNotSaved;
 }
@@ -183,7 +183,7 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     return 1;
   }
   if (!file.finishWriting()) {
-    err << "Cannot edit vemo2.txt: cannot write " << shownPath(file.path()) << '\n';
+    err << "Cannot edit vemo2.txt: cannot write " << ShownPath{file.path()} << '\n';
     return 1;
   }
   for (bool first = true;; first = false) {
@@ -200,7 +200,7 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     if (!first || !file.unchanged()) {
       if (!file.read(text)) {
         file.keep();
-        err << "Cannot read the edited text " << shownPath(file.path())
+        err << "Cannot read the edited text " << ShownPath{file.path()}
             << "; vemo2.txt was not saved\n";
         return 1;
       }

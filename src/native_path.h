@@ -12,6 +12,9 @@
 // page 950, a character that it lacks as ?, and without the \\?\ that reaches long paths.
 std::string shownPath(const std::filesystem::path& path);
 
+// `path` as people spell it: on Windows without the \\?\ that reaches long paths.
+std::filesystem::path spelledPath(const std::filesystem::path& path);
+
 // `path` as bytes that stand for it alone, for names made from paths: POSIX: its bytes;
 // Windows: the UTF-8 of its usual spelling (without \\?\).
 std::string pathKey(const std::filesystem::path& path);

@@ -26,6 +26,10 @@ std::string narrow(UINT codePage, const std::wstring& wide) {
 
 }  // namespace
 
+std::filesystem::path spelledPath(const std::filesystem::path& path) {
+  return usualSpelling(path.native());
+}
+
 std::string shownPath(const std::filesystem::path& path) {
   return narrow(950, usualSpelling(path.native()));
 }

@@ -8,8 +8,8 @@
 #include "console.h"
 #include "data_folder.h"
 #include "file_input.h"
-#include "native_path.h"
 #include "school.h"
+#include "terminal.h"
 
 std::unique_ptr<School> loadSchool(std::ostream& out) {
   auto folder = std::make_unique<DataFolder>(kDataFileName);
@@ -18,7 +18,7 @@ std::unique_ptr<School> loadSchool(std::ostream& out) {
   std::error_code error;
   if (std::filesystem::exists(backup, error)) {
     out << "An earlier save of vemo2.txt did not finish: a copy of the list from before it is in "
-        << shownPath(backup) << '\n';
+        << ShownPath{backup} << '\n';
   }
   int fd = -1;
   FileFacts facts;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <sstream>
 
+#include "backup_folder.h"
 #include "college.h"
 #include "console.h"
 #include "course.h"
@@ -10,9 +11,9 @@
 #include "data_folder.h"
 #include "data_reader.h"
 #include "file_replacer.h"
-#include "native_path.h"
 #include "save_lock.h"
 #include "teacher.h"
+#include "terminal.h"
 
 namespace {
 
@@ -88,12 +89,12 @@ bool writeDataFile(const School& school, const DataFolder& folder, const DataFil
     case FileReplacer::Result::kCannotWrite:
       out << "Cannot write vemo2.txt!!\n";
       if (!used.backupPath().empty()) {
-        out << "A copy of the old list is in " << shownPath(used.backupPath()) << '\n';
+        out << "A copy of the old list is in " << ShownPath{used.backupPath()} << '\n';
       }
       break;
     case FileReplacer::Result::kNoPrivateFolder:
       out << "Cannot save vemo2.txt in place: no private folder for its backup: "
-          << used.whyNoPrivateFolder() << "!!\n";
+          << ShownPath{BackupFolder::location()} << ' ' << used.whyNoPrivateFolder() << "!!\n";
       break;
     case FileReplacer::Result::kReplacedMeanwhile:
       out << "Cannot save vemo2.txt: another file was put in its place during the save!!\n";

@@ -1,6 +1,7 @@
 #include "terminal.h"
 
 #include "big5_text.h"
+#include "native_path.h"
 
 #include <functional>
 #include <string>
@@ -82,10 +83,21 @@ class ShowingBuffer : public std::streambuf {
  public:
   using Write = std::function<void(const std::string& big5)>;
   using Flush = std::function<bool()>;
+  using WritePath = std::function<void(const std::filesystem::path& path)>;
 
-  ShowingBuffer(Write write, Flush flush)
-      : write_(std::move(write)), flush_(std::move(flush)), space_(kShowingBuffer) {
+  ShowingBuffer(Write write, Flush flush, WritePath writePath)
+      : write_(std::move(write)),
+        flush_(std::move(flush)),
+        writePath_(std::move(writePath)),
+        space_(kShowingBuffer) {
     setp(space_.data(), space_.data() + space_.size());
+  }
+
+  // Shows `path` after all that was printed before it.
+  void showPath(const std::filesystem::path& path) {
+    handOn(true);
+    writePath_(path);
+    lastLine_ += shownPath(path);
   }
   ~ShowingBuffer() override {
     handOn(true);
@@ -136,6 +148,7 @@ class ShowingBuffer : public std::streambuf {
  private:
   Write write_;
   Flush flush_;
+  WritePath writePath_;
   std::vector<char> space_;
   std::string held_;      // printed, not yet handed on
   std::string lastLine_;  // handed on since the last line end
@@ -197,19 +210,34 @@ bool isConsole(HANDLE handle) {
   return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+void writeWide(HANDLE console, const std::wstring& wide) {
+  DWORD written = 0;
+  for (size_t done = 0; done < wide.size(); done += written) {
+    const DWORD piece = static_cast<DWORD>(wide.size() - done > 16384 ? 16384 : wide.size() - done);
+    if (!WriteConsoleW(console, wide.data() + done, piece, &written, nullptr) || written == 0) {
+      return;
+    }
+  }
+}
+
 std::unique_ptr<std::streambuf> consoleShowing(HANDLE console) {
   const auto write = [console](const std::string& big5) {
-    const std::wstring wide = Big5Text::big5ToWide(big5);  // what is not Big5 shows as U+FFFD
-    DWORD written = 0;
-    for (size_t done = 0; done < wide.size(); done += written) {
-      const DWORD piece =
-          static_cast<DWORD>(wide.size() - done > 16384 ? 16384 : wide.size() - done);
-      if (!WriteConsoleW(console, wide.data() + done, piece, &written, nullptr) || written == 0) {
-        return;
+    writeWide(console, Big5Text::big5ToWide(big5));  // what is not Big5 shows as U+FFFD
+  };
+  const auto writePath = [console](const std::filesystem::path& path) {
+    const std::filesystem::path spelled = spelledPath(path);
+    std::wstring shown;
+    for (const wchar_t c : spelled.native()) {
+      if (c < 0x20 || c == 0x7F) {
+        shown += c == 0x7F ? L"^?" : std::wstring{L'^', static_cast<wchar_t>(c + 0x40)};
+      } else {
+        shown += c;
       }
     }
+    writeWide(console, shown);
   };
-  return std::make_unique<ShowingBuffer>(write, [] { return true; });
+  return std::make_unique<ShowingBuffer>(
+      write, [] { return true; }, writePath);
 }
 
 std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo) {
@@ -249,7 +277,29 @@ bool localeSpeaksUtf8() {
 
 #endif
 
+// Writes `path`, bytes in the terminal's own encoding, to `shown` as they are, but for each
+// control, as a visible escape.
+void writePathBytes(std::streambuf* shown, const std::string& path) {
+  std::string bytes;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      bytes += byte == 0x7F ? "^?" : std::string{'^', static_cast<char>(byte + 0x40)};
+    } else {
+      bytes += c;
+    }
+  }
+  shown->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ShownPath& shown) {
+  auto* showing = dynamic_cast<ShowingBuffer*>(out.rdbuf());
+  if (showing == nullptr) return out << shownPath(shown.path);
+  showing->showPath(shown.path);
+  return out;
+}
 
 std::unique_ptr<std::streambuf> Terminal::utf8Showing(std::streambuf* shown) {
   auto toUtf8 = std::make_shared<Big5Text>(Big5Text::Direction::kToUtf8);
@@ -258,14 +308,18 @@ std::unique_ptr<std::streambuf> Terminal::utf8Showing(std::streambuf* shown) {
     toUtf8->appendReplacing(big5, utf8);  // what is not Big5 shows as U+FFFD
     shown->sputn(utf8.data(), static_cast<std::streamsize>(utf8.size()));
   };
-  return std::make_unique<ShowingBuffer>(write, [shown] { return shown->pubsync() == 0; });
+  return std::make_unique<ShowingBuffer>(
+      write, [shown] { return shown->pubsync() == 0; },
+      [shown](const std::filesystem::path& path) { writePathBytes(shown, pathKey(path)); });
 }
 
 std::unique_ptr<std::streambuf> Terminal::big5Showing(std::streambuf* shown) {
   const auto write = [shown](const std::string& big5) {
     shown->sputn(big5.data(), static_cast<std::streamsize>(big5.size()));
   };
-  return std::make_unique<ShowingBuffer>(write, [shown] { return shown->pubsync() == 0; });
+  return std::make_unique<ShowingBuffer>(
+      write, [shown] { return shown->pubsync() == 0; },
+      [shown](const std::filesystem::path& path) { writePathBytes(shown, shownPath(path)); });
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #ifndef COURSES_TERMINAL_H_
 #define COURSES_TERMINAL_H_
 
+#include <filesystem>
 #include <istream>
 #include <memory>
 #include <ostream>
@@ -54,5 +55,14 @@ class Terminal {
   std::unique_ptr<std::streambuf> showing_;
   std::unique_ptr<std::streambuf> showingErrors_;
 };
+
+// A path in a message: `out << ShownPath{path}`. A path is the system's own, not Big5 (on
+// POSIX bytes in the locale's encoding, on Windows UTF-16): at a terminal it is shown in the
+// terminal's own characters, each control as a visible escape, whatever Big5 lacks; anywhere
+// else it is written as shownPath() gives it.
+struct ShownPath {
+  const std::filesystem::path& path;
+};
+std::ostream& operator<<(std::ostream& out, const ShownPath& shown);
 
 #endif  // COURSES_TERMINAL_H_

@@ -1,6 +1,8 @@
 // The conversions at a UTF-8 terminal, in process: what is shown, what is typed.
 #include "terminal.h"
 
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,6 +66,32 @@ struct Typed {
   std::string received;  // Big5, as the program reads it
   std::string said;      // what the terminal was told
 };
+
+// A path is the system's own, not Big5: a terminal shows its bytes as they are (in a UTF-8
+// locale, UTF-8), but for its controls; a pipe gets them as they are.
+TEST(Terminal, ShowsAPathInTheTerminalsOwnCharacters) {
+  const std::string path = u8"/home/王小明/課程😀/\x1b]0;x\a.txt";
+  const std::string shownPath = u8"/home/王小明/課程😀/^[]0;x^G.txt";
+  struct Case {
+    const char* name;
+    std::unique_ptr<std::streambuf> (*showing)(std::streambuf*);
+    std::string screen;
+  };
+  const std::vector<Case> cases = {
+      {"a UTF-8 terminal", Terminal::utf8Showing, u8"副本在 " + shownPath + "\n"},
+      {"a Big5 terminal", Terminal::big5Showing, "副本在 " + shownPath + "\n"},
+      {"a pipe", nullptr, "副本在 " + path + "\n"},
+  };
+  for (const Case& c : cases) {
+    std::stringbuf screen;
+    {
+      std::unique_ptr<std::streambuf> showing = c.showing ? c.showing(&screen) : nullptr;
+      std::ostream out(showing ? showing.get() : &screen);
+      out << "副本在 " << ShownPath{std::filesystem::path(path)} << '\n';
+    }
+    EXPECT_EQ(screen.str(), c.screen) << c.name;
+  }
+}
 
 TEST(Terminal, TurnsTypingIntoBig5AndRefusesWhatBig5Lacks) {
   const std::string refused = Terminal::kRefusal;

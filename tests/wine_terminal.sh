@@ -36,4 +36,26 @@ keys 1 Enter
 await "Press <enter> to continue ..."
 keys Enter
 tr -d "\r" <"$folder/vemo2.txt" | cmp -s "$sample" - || fail "the list changed"  # CR LF on Windows
-echo "wine terminal: the console showed and read Chinese; 😀 refused and asked again"
+
+# A path that code page 950 cannot hold shows whole: the copy that an unfinished save of a list
+# in a folder named 課程王堃 (堃, a character of names) left, which the program names at start.
+list="$folder/課程王堃"
+mkdir "$list"
+cp "$sample" "$list/vemo2.txt"
+key=$(printf 'Z:%s\\vemo2.txt' "$list" | sed 's|/|\\|g; s|%|%25|g; s|:|%3A|g; s|\\|%5C|g')
+user=$(id -un)
+state="${WINEPREFIX:-$HOME/.wine}/drive_c/users/$user/AppData/Local/courses"
+mkdir -p "$state"
+cp "$sample" "$state/$key"
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$folder" "$state/$key"' EXIT
+tmux -L "$socket" kill-server 2>/dev/null
+tmux -L "$socket" new-session -d -s courses -x 200 -y 60 \
+  "cd '$list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 wine '$program'; sleep 30"
+await "請選擇功能 :"
+screen | grep -qF "did not finish: a copy of the list from before it is in C:\\users\\$user\\AppData\\Local\\courses\\Z%3A%5Ctmp" ||
+  fail "the unfinished save's copy is not named"
+screen | grep -qF "課程王堃%5Cvemo2.txt" || fail "the path does not show 堃"
+keys 1 Enter
+await "Press <enter> to continue ..."
+keys Enter
+echo "wine terminal: the console showed and read Chinese; 😀 refused and asked again; a path with 堃, which code page 950 lacks, shown whole"
