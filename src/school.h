@@ -30,6 +30,11 @@ class SaveLock;
 inline constexpr char kDataFileName[] = "vemo2.txt";
 
 class School {
+  // Where every record and name of the school lives. Declared first, so that it goes last: the
+  // destructor destroys every record before the arena goes, and a constructor that throws
+  // midway (memory runs out) has its records destroyed while their memory is still there.
+  Arena arena_;
+
  public:
   // Reads the whole data file, then links every course to the first teacher of its teacher's
   // name. When `in` is no longer ok() afterwards, the file was malformed and the records are
@@ -103,9 +108,6 @@ class School {
   template <class Found>
   bool anyCollege(Found found) const;
 
-  // Where every record and name of the school lives. The destructor has destroyed every record
-  // before the arena goes.
-  Arena arena_;
   Fingerprint loaded_;  // the data file as it was read
   std::unique_ptr<DataFolder> dataFolder_;
   std::vector<Addition> additions_;  // what this run added, in the order made

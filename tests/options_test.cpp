@@ -267,6 +267,29 @@ TEST(Options, AnEndlessLineAndTooLittleMemoryAreReported) {
 #endif
 }
 
+// Memory that runs out while the second college is read, after the first was made, in every
+// mode that loads the list: the first college's records go while their memory is still there.
+TEST(Options, MemoryThatRunsOutMidwayThroughTheListIsReported) {
+#ifdef COURSES_SANITIZED
+  GTEST_SKIP() << "the sanitizers' shadow memory takes more room than the limit";
+#else
+  if (underValgrind() || windowsProgram()) GTEST_SKIP() << "takes more room than the limit";
+  const std::string list = "S\n2\nC\n1\nD\n1\nT\n0\n0\n" + std::string(size_t{60} << 20, 'x') +
+                           "\n1\nD\n1\nT\n0\n0\n";
+  ProgramRun folder;
+  folder.writeFile("vemo2.txt", list);
+  folder.limitMemory(100 << 20);
+  for (const std::vector<std::string>& options :
+       std::vector<std::vector<std::string>>{{}, {"--check"}, {"--export", "courses"}, {"--edit"}}) {
+    const std::string mode = options.empty() ? "the menu" : options[0];
+    const Ran ran = folder.runWithOptions(options);
+    EXPECT_EQ(ran.status, 1) << mode;
+    EXPECT_EQ(ran.err, "courses: out of memory; vemo2.txt is as it was\n") << mode;
+  }
+  EXPECT_EQ(folder.readRawFile("vemo2.txt"), list);
+#endif
+}
+
 TEST(Options, ExportGivesTheSameBytesEachTimeAndRefusesWhatIsNotBig5) {
   ProgramRun folder;
   folder.writeFile("vemo2.txt", kAwkward);
