@@ -1,6 +1,7 @@
 #include "list_editor.h"
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,6 +168,22 @@ Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, b
   return Edited::kNotSaved;
 }
 
+// What came of the text that the editor left in `file`; `first`: the text handed out the
+// first time, which changes nothing while it is untouched. One handed back with its reports is
+// read again in any case.
+Edited lookAtEdit(const School& loaded, bool first, EditFile& file, bool typed, std::istream& in,
+                  std::ostream& out, std::ostream& err) {
+  if (first && file.unchanged()) return Edited::kNothingChanged;
+  std::string text;
+  if (!file.read(text)) {
+    file.keep();
+    err << "Cannot read the edited text " << ShownPath{file.path()}
+        << "; vemo2.txt was not saved\n";
+    return Edited::kNotSaved;
+  }
+  return takeEdit(loaded, text, file, typed, in, out, err);
+}
+
 }  // namespace
 
 int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err) {
@@ -193,18 +210,15 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
       err << "vemo2.txt was not saved: the editor (" << EditFile::editor() << ") failed\n";
       return 1;
     }
-    // Untouched, the text that was handed out changes nothing. One handed back with its
-    // reports is read again in any case.
-    std::string text;
-    Edited edited = Edited::kNothingChanged;
-    if (!first || !file.unchanged()) {
-      if (!file.read(text)) {
-        file.keep();
-        err << "Cannot read the edited text " << ShownPath{file.path()}
-            << "; vemo2.txt was not saved\n";
-        return 1;
-      }
-      edited = takeEdit(*loaded, text, file, typed, in, out, err);
+    Edited edited = Edited::kNotSaved;
+    try {
+      edited = lookAtEdit(*loaded, first, file, typed, in, out, err);
+    } catch (const std::bad_alloc&) {
+      // The person's edit is never lost: whatever ends it, the text stays, and is named.
+      file.keep();
+      err << "courses: out of memory; vemo2.txt is as it was; the edited text is kept in "
+          << ShownPath{file.path()} << '\n';
+      return 1;
     }
     switch (edited) {
       case Edited::kSaved:
