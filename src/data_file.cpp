@@ -1,8 +1,26 @@
 #include "data_file.h"
 
-#include "data_reader.h"
+namespace {
 
-DataFileNow lookAtDataFile(const DataFolder& folder, const Fingerprint& loaded) {
+// True when `in` starts with the very bytes of the list `loaded`, and a list that ended without
+// a line end ends the file too.
+bool startsWithList(FileInput& in, const ListBytes& loaded) {
+  Fingerprint start;
+  char chunk[64 << 10];
+  for (uint64_t left = loaded.size; left > 0;) {
+    const auto want = static_cast<std::streamsize>(left < sizeof chunk ? left : sizeof chunk);
+    in.read(chunk, want);
+    if (in.gcount() != want) return false;
+    start.add(chunk, static_cast<size_t>(want));
+    left -= static_cast<uint64_t>(want);
+  }
+  if (!loaded.endsLine && in.peek() != std::char_traits<char>::eof()) return false;
+  return start == loaded.fingerprint;
+}
+
+}  // namespace
+
+DataFileNow lookAtDataFile(const DataFolder& folder, const ListBytes& loaded) {
   DataFileNow now;
   int fd = -1;
   switch (folder.openFile(false, fd, now.facts)) {
@@ -21,12 +39,12 @@ DataFileNow lookAtDataFile(const DataFolder& folder, const Fingerprint& loaded) 
   auto in = std::make_unique<FileInput>(fd);
   // Only the fingerprint is taken, a buffer at a time: the file is never held whole beside the
   // school that is being saved.
-  DataReader whole(*in);
-  whole.skipToEnd();
+  const bool same = startsWithList(*in, loaded);
   if (in->bad()) {
     now.state = DataFileNow::State::kUnreadable;
-  } else if (whole.fingerprint() == loaded) {
+  } else if (same) {
     now.state = DataFileNow::State::kAsLoaded;
+    now.listSize = loaded.size;
   } else if (!in->rewind()) {
     now.state = DataFileNow::State::kUnreadable;
   } else {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "data_folder.h"
+#include "data_reader.h"
 #include "file_input.h"
-#include "fingerprint.h"
 
 struct DataFileNow {
   enum class State {
@@ -21,11 +21,13 @@ struct DataFileNow {
   };
   State state = State::kGone;
   FileFacts facts;                     // which file was looked at, unless kGone or kNotAFile
+  uint64_t listSize = 0;               // the list's own bytes at the start of the file, once known
   std::unique_ptr<FileInput> changed;  // the file looked at, from its first byte
 };
 
-// Reads the data file of `folder` and tells how it stands against `loaded`. A changed file is
-// handed back open, for a second pass over the very file that was looked at.
-DataFileNow lookAtDataFile(const DataFolder& folder, const Fingerprint& loaded);
+// Reads the data file of `folder` and tells how it stands against the list `loaded`: only as
+// many bytes as that list had are read, since what follows the list is not the list. A changed
+// file is handed back open, for a second pass over the very file that was looked at.
+DataFileNow lookAtDataFile(const DataFolder& folder, const ListBytes& loaded);
 
 #endif  // COURSES_DATA_FILE_H_

@@ -20,6 +20,7 @@ FileFacts factsOf(const struct stat& info) {
   facts.group = info.st_gid;
   facts.mode = info.st_mode & 07777;
   facts.links = static_cast<uint64_t>(info.st_nlink);
+  facts.size = static_cast<uint64_t>(info.st_size);
   return facts;
 }
 

@@ -50,6 +50,7 @@ FileFacts factsOf(const BY_HANDLE_FILE_INFORMATION& info) {
   facts.attributes = info.dwFileAttributes;
   facts.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   facts.links = info.nNumberOfLinks;
+  facts.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   return facts;
 }
 

@@ -45,7 +45,12 @@ DataReader::DataReader(std::istream& in) : in_(in), buffer_(kChunk) {}
 
 bool DataReader::refill() {
   if (atEnd_) return false;
-  // Keep the unread bytes, at the front; grow only for a line longer than the buffer.
+  // Keep the unread bytes, at the front; grow only for a line longer than the buffer. The
+  // bytes read before them are the fields', and go into the fingerprint now.
+  fingerprint_.add(buffer_.data() + fingerprinted_, pos_ - fingerprinted_);
+  fingerprinted_ = 0;
+  if (pos_ > 0) droppedEndsLine_ = buffer_[pos_ - 1] == '\n';
+  dropped_ += pos_;
   const size_t unread = end_ - pos_;
   std::memmove(buffer_.data(), buffer_.data() + pos_, unread);
   pos_ = 0;
@@ -57,7 +62,6 @@ bool DataReader::refill() {
     atEnd_ = true;
     return false;
   }
-  fingerprint_.add(buffer_.data() + end_, got);
   end_ += got;
   lastByteWasNewline_ = buffer_[end_ - 1] == '\n';
   return true;
@@ -112,6 +116,17 @@ int32_t DataReader::readNumber(const char* what) {
   }
   skipRestOfLine();
   return value;
+}
+
+ListBytes DataReader::bytesSoFar() {
+  fingerprint_.add(buffer_.data() + fingerprinted_, pos_ - fingerprinted_);
+  fingerprinted_ = pos_;
+  ListBytes bytes;
+  bytes.fingerprint = fingerprint_;
+  bytes.size = dropped_ + pos_;
+  bytes.endsLine = pos_ == 0 ? droppedEndsLine_ : buffer_[pos_ - 1] == '\n';
+  bytes.lastLine = bytes.endsLine ? line_ - 1 : line_;
+  return bytes;
 }
 
 void DataReader::skipToEnd() {

@@ -2,8 +2,8 @@
 // stream through one buffer of its own, so a large file is never held whole in memory. It
 // borrows the stream.
 //
-// It also takes the fingerprint of every byte it reads, so that the file can later be told
-// apart from a changed version.
+// It also takes the fingerprint of every byte of the fields it hands out, so that the list can
+// later be told apart from a changed version; what follows the list is never the list.
 //
 // A read that finds no field of the kind asked for marks the reader failed and remembers where;
 // every later read then returns an empty text or 0 at once, so a record constructor can read
@@ -19,6 +19,15 @@
 #include <vector>
 
 #include "fingerprint.h"
+
+// A list's own bytes, as a reader took them: from the file's first byte to the end of the
+// last line of a field.
+struct ListBytes {
+  Fingerprint fingerprint;
+  uint64_t size = 0;
+  bool endsLine = true;  // its last line has a line end: a byte that follows starts a new one
+  long lastLine = 0;     // the number of its last line
+};
 
 class DataReader {
  public:
@@ -38,8 +47,9 @@ class DataReader {
   // Reads on to the end of the stream, past whatever follows the fields.
   void skipToEnd();
 
-  // The bytes read from the stream so far; after skipToEnd(), the whole stream.
-  const Fingerprint& fingerprint() const { return fingerprint_; }
+  // The bytes of the fields read so far, to the end of the last one's line; after
+  // skipToEnd(), the whole stream.
+  ListBytes bytesSoFar();
 
   // The line on which the last text that readText() handed out stands.
   long textLine() const { return textLine_; }
@@ -73,7 +83,10 @@ class DataReader {
   long line_ = 1;                   // the line that pos_ stands in
   long textLine_ = 0;
   std::string failure_;
-  Fingerprint fingerprint_;
+  Fingerprint fingerprint_;  // of the bytes before buffer_[fingerprinted_]
+  size_t fingerprinted_ = 0;
+  uint64_t dropped_ = 0;         // the bytes read before buffer_[0]
+  bool droppedEndsLine_ = true;  // the last of them is a line end (true for none)
 };
 
 #endif  // COURSES_DATA_READER_H_

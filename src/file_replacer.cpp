@@ -11,17 +11,21 @@ namespace {
 
 constexpr size_t kBufferSize = 128 << 10;
 
-// Copies all of `from` over `to`, both from their first bytes; then cuts `to` off there and
-// syncs it.
-bool copyAll(int from, int to) {
+constexpr uint64_t kAll = ~uint64_t{0};
+
+// Copies `from`, all of it or its first `limit` bytes, over `to`, both from their first bytes;
+// then cuts `to` off there and syncs it.
+bool copyAll(int from, int to, uint64_t limit = kAll) {
   if (!file_io::seekStart(from) || !file_io::seekStart(to)) return false;
   // On the stack: a restore must not need memory, since running out of it is one way to fail.
   char chunk[64 << 10];
-  for (;;) {
-    const long long got = file_io::readSome(from, chunk, sizeof chunk);
+  for (uint64_t left = limit; left > 0;) {
+    const size_t want = left < sizeof chunk ? static_cast<size_t>(left) : sizeof chunk;
+    const long long got = file_io::readSome(from, chunk, want);
     if (got < 0) return false;
     if (got == 0) break;
     if (!file_io::writeAll(to, chunk, static_cast<size_t>(got))) return false;
+    left -= static_cast<uint64_t>(got);
   }
   return file_io::cutHere(to) && file_io::sync(to);
 }
@@ -34,8 +38,13 @@ class FileReplacer::Buffer : public FileOutputBuffer {
   explicit Buffer(int fd) : FileOutputBuffer(fd, kBufferSize) {}
 };
 
-FileReplacer::FileReplacer(const DataFolder& folder, const FileFacts* looked, Way way)
-    : folder_(folder), looked_(looked != nullptr), way_(way), stream_(nullptr) {
+FileReplacer::FileReplacer(const DataFolder& folder, const FileFacts* looked, uint64_t listSize,
+                           Way way)
+    : folder_(folder),
+      looked_(looked != nullptr),
+      way_(way),
+      listSize_(listSize),
+      stream_(nullptr) {
   if (looked != nullptr) facts_ = *looked;
 }
 
@@ -73,7 +82,8 @@ FileReplacer::Result FileReplacer::openInPlace() {
     return Result::kNoPrivateFolder;
   }
   const int copy = backup->create(folder_.filePath());
-  if (copy < 0 || !copyAll(fd, copy) || !file_io::seekStart(fd)) {
+  // The list's own bytes: what follows them is no list, and could fill this user's disk.
+  if (copy < 0 || !copyAll(fd, copy, listSize_) || !file_io::seekStart(fd)) {
     if (copy >= 0) file_io::closeQuietly(copy);
     backup->remove(folder_.filePath());
     file_io::closeQuietly(fd);

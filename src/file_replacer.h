@@ -45,9 +45,11 @@ class FileReplacer {
   enum class Way { kBest, kInPlace };
 
   // A replacement of the data file of `folder`, whose name held the file of `looked` when the
-  // save looked at it, or nothing when `looked` is null; `way` kInPlace saves in place wherever
-  // there is a file.
-  FileReplacer(const DataFolder& folder, const FileFacts* looked, Way way = Way::kBest);
+  // save looked at it, or nothing when `looked` is null; the list's own bytes are the first
+  // `listSize` of that file (what follows is not the list, and a save in place keeps no copy
+  // of it). `way` kInPlace saves in place wherever there is a file.
+  FileReplacer(const DataFolder& folder, const FileFacts* looked, uint64_t listSize,
+               Way way = Way::kBest);
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
   ~FileReplacer();  // puts the old bytes back, or removes the new file, unless committed
@@ -82,6 +84,7 @@ class FileReplacer {
   bool looked_;  // a file stood at the name
   Way way_;
   FileFacts facts_;
+  uint64_t listSize_;
   std::filesystem::path tempName_;        // the new file beside the old, until swapped
   int fd_ = -1;                           // the new file, or the data file itself when in place
   int backupFd_ = -1;                     // the backup, while saving in place

@@ -283,6 +283,15 @@ bool exportRows(const Row& header, ForEachRow forEachRow, Failed failed, std::os
   return writer.finish();
 }
 
+// Tells of the bytes that follow the list in a file of `fileSize` bytes: they are no list, and
+// the next save drops them. How many findings that is.
+size_t printTail(const ListBytes& list, uint64_t fileSize, std::ostream& out) {
+  if (fileSize <= list.size) return 0;
+  out << kDataFileName << ": " << counted(fileSize - list.size, "byte")
+      << " after the end of the list (line " << list.lastLine << "), which the next save drops\n";
+  return 1;
+}
+
 // Checks the list; 1 whenever anything is reported, so that a scheduled check can raise an
 // alarm.
 int check(std::ostream& out, std::ostream& err) {
@@ -299,6 +308,7 @@ int check(std::ostream& out, std::ostream& err) {
   }
   FileInput file(fd);
   found += printBrokenNames(file, out);
+  found += printTail(school->listBytes(), facts.size, out);
   out.flush();
   return out && found == 0 ? 0 : 1;
 }

@@ -69,13 +69,14 @@ bool writeDataFile(const School& school, const DataFolder& folder, const DataFil
   // Under a lock that keeps every other save out, a temporary file is no other copy's.
   if (lock.excludesOthers()) folder.removeLeftovers();
   const bool looked = now.state != DataFileNow::State::kGone;
-  FileReplacer file(folder, looked ? &now.facts : nullptr);
+  FileReplacer file(folder, looked ? &now.facts : nullptr, now.listSize);
   FileReplacer::Result result = tryWriting(school, file);
   std::unique_ptr<FileReplacer> inPlace;
   if (result == FileReplacer::Result::kSwapRefused) {
     // The file cannot be swapped as it is: its own bytes are written over, as where a swap
     // would not keep what the file has.
-    inPlace = std::make_unique<FileReplacer>(folder, &now.facts, FileReplacer::Way::kInPlace);
+    inPlace = std::make_unique<FileReplacer>(folder, &now.facts, now.listSize,
+                                             FileReplacer::Way::kInPlace);
     result = tryWriting(school, *inPlace);
   }
   const FileReplacer& used = inPlace != nullptr ? *inPlace : file;
@@ -144,9 +145,9 @@ std::unique_ptr<School> School::read(std::istream& in, std::string& failure) {
     failure = reader.failure();
     return nullptr;
   }
-  // Whatever follows the school block is ignored, but it is part of the file as it was read.
-  reader.skipToEnd();
-  school->loaded_ = reader.fingerprint();
+  // Whatever follows the school block is not the list: it is never read, and the next save
+  // drops it.
+  school->loaded_ = reader.bytesSoFar();
   return school;
 }
 
@@ -263,6 +264,7 @@ bool School::save(std::ostream& out) const {
     out << "Cannot read vemo2.txt: " << failure << '\n';
     return false;
   }
+  now.listSize = current->listBytes().size;
   return saveOnto(*current, folder, now, lock, out);
 }
 

@@ -14,7 +14,7 @@
 
 #include "addition.h"
 #include "arena.h"
-#include "fingerprint.h"
+#include "data_reader.h"
 #include "name.h"
 #include "owned_list.h"
 #include "teacher_registry.h"
@@ -49,6 +49,9 @@ class School {
 
   // Writes the whole university in the data file's format.
   void write(std::ostream& out) const;
+
+  // The list's own bytes in the file that the school was read from.
+  const ListBytes& listBytes() const { return loaded_; }
 
   // The data file that function 1 saves to: the one the school was read from.
   void keepDataFolder(std::unique_ptr<DataFolder> folder);
@@ -108,7 +111,7 @@ class School {
   template <class Found>
   bool anyCollege(Found found) const;
 
-  Fingerprint loaded_;  // the data file as it was read
+  ListBytes loaded_;  // the list's own bytes in the data file, as they were read
   std::unique_ptr<DataFolder> dataFolder_;
   std::vector<Addition> additions_;  // what this run added, in the order made
 };

@@ -221,13 +221,15 @@ TEST_F(Edit, MemoryThatRunsOutAfterTheEditorKeepsTheEdit) {
 #else
   if (underValgrind() || windowsProgram()) GTEST_SKIP() << "takes more room than the limit";
   // A school's name of 60 MiB: the text, the data file and the list each hold it.
-  ::setenv("VISUAL",
-           u8"f() { { printf '學校: '; head -c 62914560 /dev/zero | tr '\\0' x; echo; } > \"$1\"; }; f",
-           1);
+  ::setenv(
+      "VISUAL",
+      u8"f() { { printf '學校: '; head -c 62914560 /dev/zero | tr '\\0' x; echo; } > \"$1\"; }; f",
+      1);
   run_.limitMemory(100 << 20);
   const Ran ran = run_.runWithOptions({"--edit"});
   EXPECT_EQ(ran.status, 1);
-  const std::string said = "courses: out of memory; vemo2.txt is as it was; the edited text is kept in ";
+  const std::string said =
+      "courses: out of memory; vemo2.txt is as it was; the edited text is kept in ";
   ASSERT_EQ(ran.err.substr(0, said.size()), said) << ran.err;
   EXPECT_EQ(keptText(ran.err).size(), std::string(u8"學校: ").size() + (60 << 20) + 1);
   EXPECT_EQ(run_.readFile("vemo2.txt"), kList);

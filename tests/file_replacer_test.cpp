@@ -26,7 +26,7 @@ Result replace(const std::string& path, const std::string& bytes) {
   const DataFolder::Open found = folder.openFile(false, fd, facts);
   if (found == DataFolder::Open::kNotAFile) return Result::kCannotCreate;
   if (fd >= 0) ::close(fd);
-  FileReplacer file(folder, found == DataFolder::Open::kOpened ? &facts : nullptr);
+  FileReplacer file(folder, found == DataFolder::Open::kOpened ? &facts : nullptr, facts.size);
   const Result opened = file.open();
   if (opened != Result::kDone) return opened;
   file.stream() << bytes;

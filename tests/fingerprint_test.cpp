@@ -24,7 +24,7 @@ Fingerprint readOf(const std::string& file) {
   std::istringstream in(file);
   DataReader reader(in);
   reader.skipToEnd();
-  return reader.fingerprint();
+  return reader.bytesSoFar().fingerprint;
 }
 
 TEST(Fingerprint, EveryByteOfEveryShortRunCounts) {

@@ -274,13 +274,13 @@ TEST(Options, MemoryThatRunsOutMidwayThroughTheListIsReported) {
   GTEST_SKIP() << "the sanitizers' shadow memory takes more room than the limit";
 #else
   if (underValgrind() || windowsProgram()) GTEST_SKIP() << "takes more room than the limit";
-  const std::string list = "S\n2\nC\n1\nD\n1\nT\n0\n0\n" + std::string(size_t{60} << 20, 'x') +
-                           "\n1\nD\n1\nT\n0\n0\n";
+  const std::string list =
+      "S\n2\nC\n1\nD\n1\nT\n0\n0\n" + std::string(size_t{60} << 20, 'x') + "\n1\nD\n1\nT\n0\n0\n";
   ProgramRun folder;
   folder.writeFile("vemo2.txt", list);
   folder.limitMemory(100 << 20);
-  for (const std::vector<std::string>& options :
-       std::vector<std::vector<std::string>>{{}, {"--check"}, {"--export", "courses"}, {"--edit"}}) {
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+           {}, {"--check"}, {"--export", "courses"}, {"--edit"}}) {
     const std::string mode = options.empty() ? "the menu" : options[0];
     const Ran ran = folder.runWithOptions(options);
     EXPECT_EQ(ran.status, 1) << mode;
