@@ -6,14 +6,20 @@
 //
 // Besides OUT it writes OUT.teacher: the name of a teacher of the last college that no other
 // teacher bears, so a lookup of it must walk the whole school.
+//
+// The preset "crafted" is an attack: its teachers' names are chosen so that the C++ library's
+// unkeyed hash of strings puts them all in the first 1,024 slots of a table for that many
+// names, as someone who may write the list could choose them.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -25,6 +31,7 @@ struct Preset {
   int units;
   int teachers;
   int courses;
+  bool crafted = false;  // teachers' names chosen to collide under the unkeyed hash
 };
 
 const Preset kPresets[] = {
@@ -32,7 +39,21 @@ const Preset kPresets[] = {
     {"university", 10, 120, 2000, 40000},
     {"large", 50, 1000, 20000, 400000},
     {"huge", 100, 2000, 50000, 1000000},
+    {"crafted", 1, 2, 80000, 80000, true},
 };
+
+// `count` names that std::hash puts, folded to 32 bits, into the first 1,024 slots of a table
+// of 2^18: the table that holds 80,000 names at most half full.
+std::vector<std::string> collidingNames(int count) {
+  std::vector<std::string> names;
+  for (uint64_t i = 0; static_cast<int>(names.size()) < count; ++i) {
+    const std::string name = "T" + std::to_string(i);
+    const size_t hash = std::hash<std::string_view>()(name);
+    const auto folded = static_cast<uint32_t>(hash ^ (hash >> 32));
+    if ((folded & 0x3ffff) < 1024) names.push_back(name);
+  }
+  return names;
+}
 
 class Generator {
  public:
@@ -107,7 +128,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(p.name, argv[1]) == 0) preset = &p;
   }
   if (preset == nullptr) {
-    std::cerr << "unknown preset " << argv[1] << " (tiny, university, large, huge)\n";
+    std::cerr << "unknown preset " << argv[1] << " (tiny, university, large, huge, crafted)\n";
     return 2;
   }
   Generator gen(std::strtoull(argv[2], nullptr, 10));
@@ -128,9 +149,13 @@ int main(int argc, char** argv) {
   // Teachers, spread over the units; about one in a hundred shares an earlier one's name.
   std::vector<std::string> teacherNames;
   std::unordered_set<std::string> used;
+  const std::vector<std::string> crafted =
+      preset->crafted ? collidingNames(preset->teachers) : std::vector<std::string>();
   for (int t = 0; t < preset->teachers; ++t) {
     std::string name;
-    if (t > 0 && gen.between(1, 100) == 1) {
+    if (preset->crafted) {
+      name = crafted[t];
+    } else if (t > 0 && gen.between(1, 100) == 1) {
       name = teacherNames[gen.between(0, t - 1)];
     } else {
       const int roll = gen.between(1, 10);

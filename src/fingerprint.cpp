@@ -92,6 +92,12 @@ uint64_t Fingerprint::hash() const {
   return last.v_[0] ^ last.v_[1] ^ last.v_[2] ^ last.v_[3];
 }
 
+uint64_t Fingerprint::hashOf(const char* data, size_t size) {
+  Fingerprint bytes;
+  bytes.add(data, size);
+  return bytes.hash();
+}
+
 bool Fingerprint::operator==(const Fingerprint& other) const {
   return size_ == other.size_ && hash() == other.hash();
 }

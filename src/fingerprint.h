@@ -23,6 +23,10 @@ class Fingerprint {
   bool operator==(const Fingerprint& other) const;
   bool operator!=(const Fingerprint& other) const { return !(*this == other); }
 
+  // The keyed hash of `size` bytes at `data` alone, with this run's key: for a table of names
+  // that nobody can fill with names crafted to collide.
+  static uint64_t hashOf(const char* data, size_t size);
+
  private:
   void mix(uint64_t word);
   uint64_t hash() const;

@@ -1,7 +1,6 @@
 #include "teacher_registry.h"
 
-#include <functional>
-
+#include "fingerprint.h"
 #include "teacher.h"
 
 void TeacherRegistry::append(Teacher* teacher) {
@@ -41,8 +40,10 @@ void TeacherRegistry::reserveCounted() {
   std::vector<uint32_t>().swap(counted_);
 }
 
+// Keyed, with a key of this run's own: names crafted to fall into a few slots of the table,
+// which would make every lookup a long walk, cannot be made without it.
 uint32_t TeacherRegistry::hashOf(std::string_view name) {
-  const size_t hash = std::hash<std::string_view>()(name);
+  const uint64_t hash = Fingerprint::hashOf(name.data(), name.size());
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 

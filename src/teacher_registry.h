@@ -34,6 +34,10 @@ class TeacherRegistry {
 
   const std::vector<Teacher*>& teachers() const { return teachers_; }
 
+  // The hash by which the registry finds a name: keyed, with a key of this run's own, so that
+  // nobody can choose names that all fall into a few slots of the table.
+  static uint32_t hashOf(std::string_view name);
+
  private:
   // One slot of the index: a name, its hash and its first teacher, or null when free. The name
   // is a copy of the teacher's, kept in the registry's own arena: the copies of all names lie
@@ -50,7 +54,6 @@ class TeacherRegistry {
   // Where in teachers_ the first teacher named `name` stands, or kFree.
   uint32_t positionOfFirst(std::string_view name) const;
   size_t slotOf(std::string_view name, uint32_t hash) const;
-  static uint32_t hashOf(std::string_view name);
   void grow();
 
   std::vector<Teacher*> teachers_;

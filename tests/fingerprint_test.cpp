@@ -3,12 +3,20 @@
 #include "fingerprint.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "data_reader.h"
+#include "teacher_registry.h"
 #include "test_support.h"
 
 namespace {
@@ -116,3 +124,48 @@ TEST(Fingerprint, AnEditCraftedToKeepAnUnkeyedHashIsSeen) {
 }
 
 }  // namespace
+
+// Names chosen so that the C++ library's unkeyed hash puts them all in the first 1,024 slots
+// of a table of 2^18, as the teacher registry once hashed them, spread out under the keyed
+// hash that it uses now.
+TEST(TeacherRegistry, NamesCraftedToCollideUnderAnUnkeyedHashSpreadOut) {
+  const auto slot = [](uint64_t hash) {
+    return static_cast<uint32_t>(hash ^ (hash >> 32)) & 0x3ffff;
+  };
+  std::vector<std::string> crafted;
+  for (uint64_t i = 0; crafted.size() < 2000; ++i) {
+    const std::string name = "T" + std::to_string(i);
+    if (slot(std::hash<std::string_view>()(name)) < 1024) crafted.push_back(name);
+  }
+  size_t stillTogether = 0;
+  for (const std::string& name : crafted) {
+    if ((TeacherRegistry::hashOf(name) & 0x3ffff) < 1024) ++stillTogether;
+  }
+  EXPECT_LT(stillTogether, 50u);  // about 8, by chance
+}
+
+// What this run's keyed hash of a name is, for the test below: shown only when asked for.
+TEST(TeacherRegistry, ShowsThisRunsHashWhenAsked) {
+  if (std::getenv("COURSES_SHOW_HASH") == nullptr) GTEST_SKIP() << "for the test below";
+  std::printf("hash %llx\n", static_cast<unsigned long long>(TeacherRegistry::hashOf("王大明")));
+}
+
+// Each run of a program has a key of its own: two runs hash the same name apart.
+TEST(TeacherRegistry, EachRunHasAKeyOfItsOwn) {
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const auto hashOfARun = [&] {
+    const std::string command = "COURSES_SHOW_HASH=1 '" + self +
+                                "' --gtest_filter=TeacherRegistry.ShowsThisRunsHashWhenAsked";
+    FILE* run = ::popen(command.c_str(), "r");
+    std::string printed;
+    char chunk[256];
+    while (run != nullptr && std::fgets(chunk, sizeof chunk, run) != nullptr) {
+      if (std::strncmp(chunk, "hash ", 5) == 0) printed = chunk;
+    }
+    if (run != nullptr) ::pclose(run);
+    return printed;
+  };
+  const std::string first = hashOfARun();
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(hashOfARun(), first);
+}
