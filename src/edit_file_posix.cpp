@@ -21,19 +21,24 @@ std::string temporaryFolder() {
   return folder != nullptr && *folder != '\0' ? folder : "/tmp";
 }
 
-// True when `program` is a program on the PATH.
-bool onPath(const std::string& program) {
+// The full path of `program` in a folder of the PATH; empty when there is none. Only a folder
+// named from the root counts: an empty entry or a relative one means the current folder, where
+// another user of a shared folder could have put a program of that name.
+std::string onPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::string folders = path != nullptr ? path : "/usr/bin:/bin";
   size_t start = 0;
   while (start <= folders.size()) {
     size_t end = folders.find(':', start);
     if (end == std::string::npos) end = folders.size();
-    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
-    if (::access((folder + "/" + program).c_str(), X_OK) == 0) return true;
+    const std::string folder = folders.substr(start, end - start);
+    const std::string candidate = folder + "/" + program;
+    if (!folder.empty() && folder[0] == '/' && ::access(candidate.c_str(), X_OK) == 0) {
+      return candidate;
+    }
     start = end + 1;
   }
-  return false;
+  return std::string();
 }
 
 }  // namespace
@@ -102,7 +107,12 @@ std::string EditFile::editor() {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return value;
   }
-  return onPath("editor") ? "editor" : "vi";
+  // By its full path: the shell would look in the PATH's current folder too.
+  for (const char* program : {"editor", "vi"}) {
+    const std::string found = onPath(program);
+    if (!found.empty()) return found;
+  }
+  return "/usr/bin/vi";
 }
 
 bool EditFile::edit() const {

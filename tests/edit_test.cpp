@@ -236,6 +236,30 @@ TEST_F(Edit, MemoryThatRunsOutAfterTheEditorKeepsTheEdit) {
 #endif
 }
 
+// Without $VISUAL and $EDITOR the system's editor is looked for in the PATH's folders named
+// from the root only: an empty entry (the current folder) never finds an `editor` that another
+// user put in the shared folder.
+TEST_F(Edit, AnEditorPlantedInTheFolderNeverRuns) {
+  if (windowsProgram()) GTEST_SKIP() << "Windows runs notepad";
+  ::unsetenv("VISUAL");
+  std::filesystem::create_directory(scratch_.path("bin"));
+  std::ofstream(scratch_.path("bin/editor")) << "#!/bin/sh\nexit 0\n";
+  ::chmod(scratch_.path("bin/editor").c_str(), 0755);
+  for (const char* name : {"editor", "vi"}) {
+    run_.writeFile(name, "#!/bin/sh\necho planted > planted\n");
+    ::chmod(run_.path(name).c_str(), 0755);
+  }
+  const std::string path = std::getenv("PATH");
+  for (const std::string& entries : {":" + scratch_.path("bin"), scratch_.path("bin") + ":",
+                                     "." + std::string(":") + scratch_.path("bin")}) {
+    ::setenv("PATH", entries.c_str(), 1);
+    const Ran ran = run_.runWithOptions({"--edit"});
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(ran.err, kNothingChanged) << entries;
+    EXPECT_FALSE(std::filesystem::exists(run_.path("planted"))) << entries;
+  }
+}
+
 // The editor is a command line for the shell, the text's path its last word; $VISUAL goes
 // before $EDITOR.
 TEST_F(Edit, TheEditorIsACommandLine) {
