@@ -40,6 +40,9 @@ class EditFile {
   // command line for the shell, else the system's own choice of editor. True when the editor
   // ended well.
   bool edit() const;
+  // True while the folder's path still names the folder that this made: nobody has moved it
+  // away and put another in its place, whose file the editor would have edited.
+  bool inPlace() const;
   // The command line that edit() runs, for messages.
   static std::string editor();
 

@@ -10,15 +10,36 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backup_folder.h"
 #include "edit_file.h"
 
 extern char** environ;
 
 namespace {
 
-std::string temporaryFolder() {
-  const char* folder = std::getenv("TMPDIR");
-  return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+// True when no other user can rename or replace what this user makes in `folder`: it is this
+// user's or the system's, and others may not write it, or only as in /tmp, where the sticky
+// bit keeps each user's names their own.
+bool keepsNamesApart(const std::string& folder) {
+  struct stat info;
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
+  if (info.st_uid != ::geteuid() && info.st_uid != 0) return false;
+  return (info.st_mode & 022) == 0 || (info.st_mode & S_ISVTX) != 0;
+}
+
+// Where the text's folder is made: $TMPDIR, else /tmp; where others could swap the folder
+// there, this user's private state folder instead. Empty, with why in `failure`, when there is
+// none of these.
+std::string temporaryFolder(std::string& failure) {
+  const char* set = std::getenv("TMPDIR");
+  const std::string folder = set != nullptr && *set != '\0' ? set : "/tmp";
+  if (keepsNamesApart(folder)) return folder;
+  BackupFolder state;
+  std::string why;
+  if (state.open(why)) return BackupFolder::location().native();
+  failure = folder + " may be written by other users, and " + BackupFolder::location().native() +
+            " " + why;
+  return std::string();
 }
 
 // The full path of `program` in a folder of the PATH; empty when there is none. Only a folder
@@ -59,15 +80,24 @@ void EditFile::release() {
     } else if (listed >= 0) {
       ::close(listed);
     }
-    ::rmdir(folderPath_.c_str());
+    // By its path only while that still names this folder: another's folder there stays.
+    if (inPlace()) ::rmdir(folderPath_.c_str());
   }
   ::close(folder_);
 }
 
+bool EditFile::inPlace() const {
+  struct stat opened, named;
+  return ::fstat(folder_, &opened) == 0 && ::lstat(folderPath_.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 bool EditFile::create(std::string& failure) {
-  std::string pattern = temporaryFolder() + "/courses-edit-XXXXXX";
+  const std::string folder = temporaryFolder(failure);
+  if (folder.empty()) return false;
+  std::string pattern = folder + "/courses-edit-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
-    failure = "cannot make a folder in " + temporaryFolder() + ": " + std::strerror(errno);
+    failure = "cannot make a folder in " + folder + ": " + std::strerror(errno);
     return false;
   }
   folderPath_ = pattern;

@@ -90,6 +90,9 @@ int EditFile::openToRead(size_t* size) const {
   return fd;
 }
 
+// The folder is the user's own temporary folder's, which others cannot enter.
+bool EditFile::inPlace() const { return true; }
+
 std::string EditFile::editor() { return shownPath(editorCommand()); }
 
 bool EditFile::edit() const {

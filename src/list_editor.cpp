@@ -210,6 +210,11 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
       err << "vemo2.txt was not saved: the editor (" << EditFile::editor() << ") failed\n";
       return 1;
     }
+    if (!file.inPlace()) {
+      err << "vemo2.txt was not saved: " << ShownPath{file.path().parent_path()}
+          << " was moved or replaced while the editor ran, so what it edited is not the list\n";
+      return 1;
+    }
     Edited edited = Edited::kNotSaved;
     try {
       edited = lookAtEdit(*loaded, first, file, typed, in, out, err);

@@ -260,6 +260,42 @@ TEST_F(Edit, AnEditorPlantedInTheFolderNeverRuns) {
   }
 }
 
+// A $TMPDIR that others may write without the sticky bit would let them swap the text's folder:
+// the text goes to the private state folder instead.
+TEST_F(Edit, ATemporaryFolderThatOthersMayWriteIsNotUsed) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX folders";
+  ::chmod(scratch_.path("tmp").c_str(), 0777);
+  ::setenv("XDG_STATE_HOME", scratch_.path("state").c_str(), 1);
+  editWith("open('where', 'w').write(path)");
+  ::unsetenv("XDG_STATE_HOME");
+  std::ifstream in(run_.path("where"));
+  const std::string where((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string state = scratch_.path("state/courses/courses-edit-");
+  EXPECT_EQ(where.substr(0, state.size()), state);
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+// Another user moves the text's folder away while the editor runs and puts one of their own in
+// its place: what the editor edited is not the list, and nothing is saved.
+TEST_F(Edit, AFolderSwappedDuringTheEditSavesNothing) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX folders";
+  const Ran ran = editWith(
+      "import os\n"
+      "folder = os.path.dirname(path)\n"
+      "os.rename(folder, folder + '.away')\n"
+      "os.mkdir(folder)\n"
+      "open('swapped', 'w').write(folder)\n"
+      "text = text.replace('112', '113')");
+  std::ifstream in(run_.path("swapped"));
+  const std::string folder((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "vemo2.txt was not saved: " + folder +
+                         " was moved or replaced while the editor ran, so what it edited is not "
+                         "the list\n");
+  EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/list.txt")) << "the other's folder stays";
+}
+
 // The editor is a command line for the shell, the text's path its last word; $VISUAL goes
 // before $EDITOR.
 TEST_F(Edit, TheEditorIsACommandLine) {
