@@ -98,14 +98,31 @@ bool askToEditAgain(std::istream& in, std::ostream& err) {
   }
 }
 
-// Saves the list that `dataFile` holds in place of `loaded`'s, and tells how it went.
-Edited save(const School& loaded, const std::string& dataFile, EditFile& file, std::ostream& out,
-            std::ostream& err) {
+// True when the person at the terminal, asked, wants an edited list without any college saved
+// over a list that has some.
+bool askToSaveNoCollege(const School& loaded, std::istream& in, std::ostream& err) {
+  err << "The edited text holds no college; vemo2.txt holds " << loaded.colleges.size()
+      << ". Save it with no college (y), or leave without saving (n)? [n] ";
+  err.flush();
+  std::string answer;
+  if (!std::getline(in, answer)) err << '\n';
+  return answer == "y" || answer == "Y";
+}
+
+// Saves the list that `dataFile` holds in place of `loaded`'s, and tells how it went. A list
+// that loses every college is saved only on the person's yes at a terminal: an editor that
+// mangled the text's line ends reads as a school alone.
+Edited save(const School& loaded, const std::string& dataFile, EditFile& file, bool typed,
+            std::istream& in, std::ostream& out, std::ostream& err) {
   MemoryInput bytes(dataFile);
   std::string failure;
   const std::unique_ptr<School> edited = School::read(bytes, failure);
   if (edited == nullptr) {
     err << "Cannot save vemo2.txt: " << failure << '\n';
+  } else if (edited->colleges.empty() && !loaded.colleges.empty() &&
+             !(typed && askToSaveNoCollege(loaded, in, err))) {
+    err << "The edited text holds no college, and vemo2.txt holds " << loaded.colleges.size()
+        << ": nothing was saved.\n";
   } else {
     switch (edited->saveInPlaceOf(loaded, err)) {
       case School::Replaced::kSaved:
@@ -144,7 +161,7 @@ Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, b
       SameBytes unchanged(dataFile);
       loaded.write(unchanged);
       if (unchanged.same()) return Edited::kNothingChanged;
-      return save(loaded, dataFile, file, out, err);
+      return save(loaded, dataFile, file, typed, in, out, err);
     }
     case TextForm::Outcome::kRefused:
       break;

@@ -138,6 +138,17 @@ struct CollegeText {
   std::vector<UnitText> departments, institutes;
 };
 
+// Where the line that starts at `start` ends (`end`: its line end, or the text's end) and the
+// next begins. A line ends with LF, CR LF, or a CR alone, as old Mac editors end it.
+size_t lineEndAfter(std::string_view text, size_t start, size_t& end) {
+  end = text.find_first_of("\r\n", start);
+  if (end == std::string_view::npos) {
+    end = text.size();
+    return end;
+  }
+  return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+}
+
 // Reads the text line by line into the records' names and numbers, reporting each line at
 // fault and going on as if it were not there.
 class Reader {
@@ -148,12 +159,13 @@ class Reader {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     names_.reserve(text.size());  // Big5 is never longer than its UTF-8
     // A course takes five lines: room for every course at once, never moved as it grows.
-    courses_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) / 5 + 1);
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
+                                             std::count(text.begin(), text.end(), '\r'));
+    courses_.reserve(lines / 5 + 1);
     size_t start = 0;
     while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-      if (end == std::string_view::npos) end = text.size();
+      size_t end = 0;
+      const size_t next = lineEndAfter(text, start, end);
       size_t last = end;
       while (last > start && text[last - 1] == '\r') --last;
       ++line_;
@@ -447,8 +459,8 @@ std::string TextForm::withReports(std::string_view edited, const std::vector<Rep
   // The old report's remarks stand first, each line opening with the mark.
   long dropped = 0;
   while (edited.substr(0, kReportMark.size()) == kReportMark) {
-    const size_t end = edited.find('\n');
-    edited.remove_prefix(end == std::string_view::npos ? edited.size() : end + 1);
+    size_t end = 0;
+    edited.remove_prefix(lineEndAfter(edited, 0, end));
     ++dropped;
   }
   const long added = static_cast<long>(reports.size()) + 1;

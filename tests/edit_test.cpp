@@ -260,6 +260,32 @@ TEST_F(Edit, AnEditorPlantedInTheFolderNeverRuns) {
   }
 }
 
+// An editor that ends its lines with a CR alone, as old Mac editors did: each CR is a line end.
+TEST_F(Edit, LinesEndedByACrAloneAreLines) {
+  const std::string change = "text = text.replace('\\u5e74\\u5ea6: 112', '\\u5e74\\u5ea6: 113', 1)";
+  const Ran lf = editWith(change);
+  ASSERT_EQ(lf.status, 0) << lf.err;
+  const std::string saved = run_.readFile("vemo2.txt");
+  ASSERT_NE(saved, kList);
+  run_.writeFile("vemo2.txt", kList);
+  const Ran cr = editWith(change + ".replace('\\n', '\\r')");
+  EXPECT_EQ(cr.status, 0) << cr.err;
+  EXPECT_EQ(run_.readFile("vemo2.txt"), saved);
+}
+
+// A text that has lost every college (the school's line alone) is never saved without a yes
+// at a terminal: without one, it is kept and nothing is saved.
+TEST_F(Edit, ATextWithoutAnyCollegeIsNotSavedWithoutAYes) {
+  const Ran ran = editWith("text = '\\u5b78\\u6821: \\u5317\\u5c71\\u5927\\u5b78\\n'");
+  EXPECT_EQ(ran.status, 1);
+  const std::string said =
+      "The edited text holds no college, and vemo2.txt holds 1: nothing was saved.\n"
+      "vemo2.txt was not saved; the edited text is kept in ";
+  EXPECT_EQ(ran.err.substr(0, said.size()), said) << ran.err;
+  EXPECT_EQ(keptText(ran.err), u8"學校: 北山大學\n");
+  EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
+}
+
 // A $TMPDIR that others may write without the sticky bit would let them swap the text's folder:
 // the text goes to the private state folder instead.
 TEST_F(Edit, ATemporaryFolderThatOthersMayWriteIsNotUsed) {
