@@ -166,9 +166,15 @@ Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, b
     case TextForm::Outcome::kRefused:
       break;
   }
-  for (const TextForm::Report& report : reports) {
-    err << EditFile::kName << ": line " << report.line << ": " << report.what << '\n';
+  // Told in one piece: a text of millions of bad lines must not take a write for each.
+  size_t others = 0;
+  std::string told;
+  for (const TextForm::Report& report : TextForm::shownReports(reports, others)) {
+    told.append(EditFile::kName).append(": line ").append(std::to_string(report.line));
+    told.append(": ").append(report.what).append(1, '\n');
   }
+  if (others > 0) told.append(EditFile::kName).append(": " + TextForm::othersLine(others) + "\n");
+  err << told;
   if (typed && askToEditAgain(in, err)) {
     if (file.rewrite()) {
       file.stream() << TextForm::withReports(text, reports, EditFile::kName, kLineEnd);

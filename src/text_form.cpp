@@ -454,8 +454,22 @@ TextForm::Outcome TextForm::read(std::string_view text, std::string& dataFile,
   return Outcome::kRead;
 }
 
-std::string TextForm::withReports(std::string_view edited, const std::vector<Report>& reports,
+std::vector<TextForm::Report> TextForm::shownReports(const std::vector<Report>& reports,
+                                                     size_t& others) {
+  const size_t shown = reports.size() < kReportsShown ? reports.size() : kReportsShown;
+  others = reports.size() - shown;
+  return std::vector<Report>(reports.begin(), reports.begin() + static_cast<long>(shown));
+}
+
+std::string TextForm::othersLine(size_t others) {
+  return "and " + std::to_string(others) + (others == 1 ? " other line" : " other lines") +
+         " at fault";
+}
+
+std::string TextForm::withReports(std::string_view edited, const std::vector<Report>& all,
                                   const std::string& name, const char* lineEnd) {
+  size_t others = 0;
+  const std::vector<Report> reports = shownReports(all, others);
   // The old report's remarks stand first, each line opening with the mark.
   long dropped = 0;
   while (edited.substr(0, kReportMark.size()) == kReportMark) {
@@ -463,7 +477,7 @@ std::string TextForm::withReports(std::string_view edited, const std::vector<Rep
     edited.remove_prefix(lineEndAfter(edited, 0, end));
     ++dropped;
   }
-  const long added = static_cast<long>(reports.size()) + 1;
+  const long added = static_cast<long>(reports.size()) + 1 + (others > 0 ? 1 : 0);
   std::string text;
   text.append(kReportMark).append(kReportHeading).append(lineEnd);
   Big5Text utf8(Big5Text::Direction::kToUtf8);
@@ -474,6 +488,7 @@ std::string TextForm::withReports(std::string_view edited, const std::vector<Rep
     utf8.appendReplacing(line, text);
     text.append(lineEnd);
   }
+  if (others > 0) text.append(kReportMark).append(name + ": " + othersLine(others)).append(lineEnd);
   text.append(edited);
   return text;
 }

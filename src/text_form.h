@@ -36,6 +36,14 @@ class TextForm {
   // each line at fault, in the order of the text.
   static Outcome read(std::string_view text, std::string& dataFile, std::vector<Report>& reports);
 
+  // The reports that a person is shown of a refused text: the first of them by line; one more
+  // line tells how many others there are.
+  static constexpr size_t kReportsShown = 100;
+  // The reports of `reports` to show, in their order, and how many are not shown.
+  static std::vector<Report> shownReports(const std::vector<Report>& reports, size_t& others);
+  // The line that tells of `others` reports not shown.
+  static std::string othersLine(size_t others);
+
   // `edited`, a text that read() refused, with `reports` at its top as remarks for the person
   // who mends it, their line numbers those of the new text; `name` is the text's file name.
   // Remarks of an earlier refusal are dropped first, so that they never pile up.

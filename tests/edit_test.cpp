@@ -286,6 +286,20 @@ TEST_F(Edit, ATextWithoutAnyCollegeIsNotSavedWithoutAYes) {
   EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
 }
 
+// A text of many bad lines: the first hundred are told, and how many others there are.
+TEST_F(Edit, ManyBadLinesAreToldAsTheFirstHundredAndACount) {
+  const Ran ran = editWith("text = 'x\\n' * 300000");
+  EXPECT_EQ(ran.status, 1);
+  std::string expected;
+  for (int line = 1; line <= 100; ++line) {
+    expected += "list.txt: line " + std::to_string(line) +
+                ": no colon: a record line is a label, a colon and the value\n";
+  }
+  expected += "list.txt: and 299900 other lines at fault\n";
+  ASSERT_EQ(ran.err.substr(0, expected.size()), expected);
+  EXPECT_EQ(ran.err.substr(expected.size(), 45), "vemo2.txt was not saved; the edited text is k");
+}
+
 // A $TMPDIR that others may write without the sticky bit would let them swap the text's folder:
 // the text goes to the private state folder instead.
 TEST_F(Edit, ATemporaryFolderThatOthersMayWriteIsNotUsed) {
