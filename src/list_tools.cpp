@@ -112,10 +112,28 @@ struct RowPlace {
 };
 
 // The index of the first of `cells` that is not Big5, or the number of cells when all are.
+// True when `text` holds a byte that is a command to whatever shows it, not a character: a
+// control other than the tab, CR and line feed that a quoted cell holds as they are. No Big5
+// character holds one.
+bool holdsControl(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7f) return true;
+  }
+  return false;
+}
+
 template <size_t N>
-size_t firstNotBig5(const std::array<Cell, N>& cells, Big5Text& utf8) {
+size_t firstUnexportable(const std::array<Cell, N>& cells, Big5Text& utf8, const char*& why) {
   for (size_t i = 0; i < N; ++i) {
-    if (!utf8.isWhole(cells[i].text)) return i;
+    if (!utf8.isWhole(cells[i].text)) {
+      why = " is not Big5";
+      return i;
+    }
+    if (holdsControl(cells[i].text)) {
+      why = " holds a control byte";
+      return i;
+    }
   }
   return N;
 }
@@ -124,7 +142,7 @@ size_t firstNotBig5(const std::array<Cell, N>& cells, Big5Text& utf8) {
 // through a buffer of their own. Each row is built in Big5 and turned into UTF-8 whole. The
 // bytes that call for quotes (comma, quote, CR, LF, blank) and those that make a spreadsheet
 // run a cell as a formula are ASCII, and no Big5 character holds one, so both can be decided on
-// the Big5 bytes. Every cell must be Big5 (firstNotBig5()).
+// the Big5 bytes. Every cell must be Big5 (firstUnexportable()).
 class CsvWriter {
  public:
   explicit CsvWriter(std::ostream& out) : out_(out), buffer_("\xEF\xBB\xBF") {}
@@ -155,7 +173,7 @@ class CsvWriter {
   // behind a quote mark, so that a name can never run as one.
   static bool looksLikeFormula(std::string_view text) {
     return !text.empty() &&
-           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+           std::string_view("=+-@\t\r'").find(text.front()) != std::string_view::npos;
   }
 
   static bool needsQuotes(std::string_view text) {
@@ -228,10 +246,10 @@ void forEachTeacherRow(const School& school, Visit visit) {
   });
 }
 
-// The failure for a field that is not Big5: "the code of course 3 of department 1 of college 2
-// is not Big5".
+// The field at fault, for a failure: "the code of course 3 of department 1 of college 2
+// holds a control byte".
 std::string fieldOf(const char* fieldName, const std::string& place) {
-  return std::string("the ") + fieldName + " of " + place + " is not Big5";
+  return std::string("the ") + fieldName + " of " + place;
 }
 
 // The failure for cell `bad` of a course's row at `place`.
@@ -268,9 +286,10 @@ bool exportRows(const Row& header, ForEachRow forEachRow, Failed failed, std::os
                 std::string& failure) {
   Big5Text utf8(Big5Text::Direction::kToUtf8);
   forEachRow([&](const Row& row, const RowPlace& place) {
-    const size_t bad = firstNotBig5(row, utf8);
+    const char* why = "";
+    const size_t bad = firstUnexportable(row, utf8, why);
     if (bad == row.size()) return true;
-    failure = failed(bad, place);
+    failure = failed(bad, place) + why;
     return false;
   });
   if (!failure.empty()) return false;

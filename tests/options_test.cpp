@@ -107,6 +107,13 @@ TEST(Export, RefusesTextThatIsNotBig5) {
        "the teacher's name of course 1 of department 1 of college 1 is not Big5", true},
       {"teacher", "S\n2\nC\n0\n0\nC2\n1\nD\n2\nT\n\xa4\n0\n0\n",
        "the name of teacher 2 of department 1 of college 2 is not Big5", false},
+      // A control byte is a command to whatever shows the cell; a tab is a character there.
+      {"escape in a course name", "S\n1\nC\n1\nD\n0\n1\nN\x1b]0;x\x07\nK\n1\n1\nT\n0\n",
+       "the name of course 1 of department 1 of college 1 holds a control byte", true},
+      {"SOH in a teacher", "S\n1\nC\n1\nD\n1\nT\t\x01\n0\n0\n",
+       "the name of teacher 1 of department 1 of college 1 holds a control byte", false},
+      {"DEL in a code", "S\n1\nC\n1\nD\n0\n1\nN\nK\x7f\n1\n1\nT\n0\n",
+       "the code of course 1 of department 1 of college 1 holds a control byte", true},
   };
   for (const NotBig5& c : cases) {
     auto school = load(c.file);
