@@ -18,7 +18,12 @@ int run(const std::vector<std::string>& options) {
   // At a terminal the dialogue is shown and typed in the terminal's own encoding; an export
   // is bytes for other programs, never console text.
   std::optional<Terminal> terminal;
-  if (options.empty() || options[0] != "--export") terminal.emplace(std::cin, std::cout, std::cerr);
+  std::optional<Terminal::ShownBytes> shownExport;
+  if (options.empty() || options[0] != "--export") {
+    terminal.emplace(std::cin, std::cout, std::cerr);
+  } else {
+    shownExport.emplace(std::cout);  // at a terminal, names, not commands
+  }
   if (!options.empty()) {
     const bool typed = terminal.has_value() && terminal->typed();
     return runOptions(options, std::cin, typed, std::cout, std::cerr);

@@ -294,6 +294,53 @@ void writePathBytes(std::streambuf* shown, const std::string& path) {
 
 }  // namespace
 
+// Hands bytes on with each control but a line end shown as a visible escape. A CR is held
+// back until the next byte tells whether it ends a line.
+class BytesShowingBuffer : public std::streambuf {
+ public:
+  explicit BytesShowingBuffer(std::streambuf* shown) : shown_(shown) {}
+  ~BytesShowingBuffer() override {
+    if (heldCr_) put("^M");
+    shown_->pubsync();
+  }
+
+ protected:
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    std::string piece;
+    for (std::streamsize i = 0; i < size; ++i) {
+      const char c = data[i];
+      const auto byte = static_cast<unsigned char>(c);
+      if (heldCr_) piece += c == '\n' ? "\r" : "^M";
+      heldCr_ = c == '\r';
+      if (heldCr_ || c == '\n') {
+        if (c == '\n') piece += c;
+      } else if (byte < 0x20 || byte == 0x7f) {
+        piece +=
+            byte == 0x7f ? std::string("^?") : std::string{'^', static_cast<char>(byte + 0x40)};
+      } else {
+        piece += c;
+      }
+    }
+    put(piece);
+    return size;
+  }
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char byte = traits_type::to_char_type(c);
+    xsputn(&byte, 1);
+    return c;
+  }
+  int sync() override { return shown_->pubsync(); }
+
+ private:
+  void put(const std::string& bytes) {
+    shown_->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::streambuf* shown_;
+  bool heldCr_ = false;
+};
+
 std::ostream& operator<<(std::ostream& out, const ShownPath& shown) {
   auto* showing = dynamic_cast<ShowingBuffer*>(out.rdbuf());
   if (showing == nullptr) return out << shownPath(shown.path);
@@ -408,6 +455,28 @@ void Terminal::standBetween() {
 }
 
 #endif
+
+std::unique_ptr<std::streambuf> Terminal::bytesShowing(std::streambuf* shown) {
+  return std::make_unique<BytesShowingBuffer>(shown);
+}
+
+Terminal::ShownBytes::ShownBytes(std::ostream& out) : out_(out), old_(out.rdbuf()) {
+#ifdef _WIN32
+  const bool terminal = isConsole(GetStdHandle(STD_OUTPUT_HANDLE));
+#else
+  const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+#endif
+  if (!terminal) return;
+  showing_ = bytesShowing(old_);
+  out_.rdbuf(showing_.get());
+}
+
+Terminal::ShownBytes::~ShownBytes() {
+  if (showing_ == nullptr) return;
+  out_.flush();
+  out_.rdbuf(old_);
+  showing_.reset();  // hands on what it held back
+}
 
 Terminal::~Terminal() {
   out_.flush();

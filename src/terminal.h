@@ -38,6 +38,24 @@ class Terminal {
   static std::unique_ptr<std::streambuf> utf8Showing(std::streambuf* shown);
   static std::unique_ptr<std::streambuf> big5Showing(std::streambuf* shown);
 
+  // Bytes that are text already (the export's UTF-8), shown at a terminal: each control but a
+  // line end (LF, or CR LF) as a visible escape, so that no name can move the cursor.
+  static std::unique_ptr<std::streambuf> bytesShowing(std::streambuf* shown);
+  // Puts bytesShowing() in front of `out` (standard output) while it lives, where that is a
+  // terminal; otherwise leaves it as it is.
+  class ShownBytes {
+   public:
+    explicit ShownBytes(std::ostream& out);
+    ShownBytes(const ShownBytes&) = delete;
+    ShownBytes& operator=(const ShownBytes&) = delete;
+    ~ShownBytes();
+
+   private:
+    std::ostream& out_;
+    std::streambuf* old_;
+    std::unique_ptr<std::streambuf> showing_;
+  };
+
   // What a refused line makes the program say, in Big5.
   static const char kRefusal[];
 

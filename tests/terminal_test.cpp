@@ -93,6 +93,34 @@ TEST(Terminal, ShowsAPathInTheTerminalsOwnCharacters) {
   }
 }
 
+// The export's bytes at a terminal: each control but a line end shown, however the bytes come.
+TEST(Terminal, ShowsTheExportsControlBytesAsEscapes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::string screen;
+  };
+  const std::vector<Case> cases = {
+      {"row ends", {"a,b\r\n", "c\r", "\nd"}, "a,b\r\nc\r\nd"},
+      {"a title and a bell", {"\x1b]0;x\x07"}, "^[]0;x^G"},
+      {"a CR alone, a tab, DEL", {"\"a\rb\"\t\x7f"}, "\"a^Mb\"^I^?"},
+      {"a CR last", {"x\r"}, "x^M"},
+      {"UTF-8", {u8"王大明"}, u8"王大明"},
+  };
+  for (const Case& c : cases) {
+    std::stringbuf screen;
+    {
+      auto showing = Terminal::bytesShowing(&screen);
+      std::ostream out(showing.get());
+      for (const std::string& piece : c.pieces) {
+        out << piece;
+        out.flush();
+      }
+    }
+    EXPECT_EQ(screen.str(), c.screen) << c.name;
+  }
+}
+
 TEST(Terminal, TurnsTypingIntoBig5AndRefusesWhatBig5Lacks) {
   const std::string refused = Terminal::kRefusal;
   const std::vector<Typed> cases = {
