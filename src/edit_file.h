@@ -46,6 +46,12 @@ class EditFile {
   // The command line that edit() runs, for messages.
   static std::string editor();
 
+  // From now until this goes, a signal that ends the program (the terminal closing, Ctrl-C, a
+  // kill) ends it in order: the folder is removed, or, once keepOnSignal(true) was called (the
+  // person may have changed the text), kept and named on standard error.
+  void watchSignals();
+  void keepOnSignal(bool keep);
+
   // The file stays where it is when this goes, for the person to carry over.
   void keep() { kept_ = true; }
   const std::filesystem::path& path() const { return path_; }
@@ -66,6 +72,7 @@ class EditFile {
   std::filesystem::path path_;
   int folder_ = -1;  // the folder's descriptor, where the system has one
   bool kept_ = false;
+  bool watching_ = false;  // signals end the program in order
   std::unique_ptr<Buffer> buffer_;
   std::ostream stream_;
 };

@@ -62,9 +62,61 @@ std::string onPath(const std::string& program) {
   return std::string();
 }
 
+// What a signal handler needs, set up before any signal is watched: the handler may use
+// nothing that is not safe in a signal handler.
+int signalFolder = -1;
+char signalFolderPath[4096];
+char keptMessage[4352];
+size_t keptMessageSize = 0;
+volatile sig_atomic_t keepOnSignal = 0;
+constexpr int kWatched[] = {SIGHUP, SIGINT, SIGTERM, SIGQUIT};
+
+void endInOrder(int signal) {
+  if (keepOnSignal) {
+    (void)!::write(STDERR_FILENO, keptMessage, keptMessageSize);
+  } else {
+    (void)::unlinkat(signalFolder, EditFile::kName, 0);
+    (void)::rmdir(signalFolderPath);
+  }
+  ::signal(signal, SIG_DFL);  // and ends as the signal would have ended it
+  ::raise(signal);
+}
+
 }  // namespace
 
+void EditFile::watchSignals() {
+  const std::string path = folderPath_.native();
+  const std::string message =
+      "vemo2.txt was not saved; the edited text is kept in " + path_.native() + "\n";
+  if (path.size() >= sizeof signalFolderPath || message.size() > sizeof keptMessage) return;
+  std::memcpy(signalFolderPath, path.c_str(), path.size() + 1);
+  std::memcpy(keptMessage, message.data(), message.size());
+  keptMessageSize = message.size();
+  signalFolder = folder_;
+  struct sigaction action = {};
+  action.sa_handler = endInOrder;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kWatched) {
+    struct sigaction old;
+    // A signal that the program was started to ignore stays ignored.
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+      ::sigaction(signal, &action, nullptr);
+    }
+  }
+  watching_ = true;
+}
+
+void EditFile::keepOnSignal(bool keep) { ::keepOnSignal = keep ? 1 : 0; }
+
 void EditFile::release() {
+  if (watching_) {
+    for (const int signal : kWatched) {
+      struct sigaction old;
+      if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == endInOrder) {
+        ::signal(signal, SIG_DFL);
+      }
+    }
+  }
   if (folder_ < 0) return;
   if (!kept_) {
     // The folder is this run's own, closed to others: what an editor left there (a backup, a

@@ -90,6 +90,10 @@ int EditFile::openToRead(size_t* size) const {
   return fd;
 }
 
+// A console's Ctrl-C or its closing ends the program as the system ends it: the text may stay.
+void EditFile::watchSignals() {}
+void EditFile::keepOnSignal(bool) {}
+
 // The folder is the user's own temporary folder's, which others cannot enter.
 bool EditFile::inPlace() const { return true; }
 

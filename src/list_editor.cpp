@@ -226,9 +226,11 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     err << "Cannot edit vemo2.txt: cannot write " << ShownPath{file.path()} << '\n';
     return 1;
   }
+  file.watchSignals();
   for (bool first = true;; first = false) {
     out.flush();
     err.flush();
+    file.keepOnSignal(true);  // from now on the text may hold the person's changes
     if (!file.edit()) {
       err << "vemo2.txt was not saved: the editor (" << EditFile::editor() << ") failed\n";
       return 1;

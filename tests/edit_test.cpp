@@ -300,6 +300,21 @@ TEST_F(Edit, ManyBadLinesAreToldAsTheFirstHundredAndACount) {
   EXPECT_EQ(ran.err.substr(expected.size(), 45), "vemo2.txt was not saved; the edited text is k");
 }
 
+// The terminal closes while the editor runs (or a kill, or Ctrl-C at the question): the text
+// may hold the person's changes, so it stays, and the program says where.
+TEST_F(Edit, ASignalDuringTheEditKeepsTheTextAndSaysWhere) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX signals";
+  for (const char* signal : {"HUP", "TERM"}) {
+    ::setenv("VISUAL", (std::string("kill -") + signal + " $PPID; sleep 1; :").c_str(), 1);
+    const Ran ran = run_.runWithOptions({"--edit"});
+    EXPECT_EQ(ran.status, std::string(signal) == "HUP" ? 128 + 1 : 128 + 15) << signal;
+    const std::string said = "vemo2.txt was not saved; the edited text is kept in ";
+    ASSERT_EQ(ran.err.substr(0, said.size()), said) << signal;
+    EXPECT_NE(keptText(ran.err).find(u8"學校: 北山大學"), std::string::npos) << signal;
+    EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
+  }
+}
+
 // A $TMPDIR that others may write without the sticky bit would let them swap the text's folder:
 // the text goes to the private state folder instead.
 TEST_F(Edit, ATemporaryFolderThatOthersMayWriteIsNotUsed) {
