@@ -240,6 +240,19 @@ TEST_F(Keepers, ABackupFolderThatIsNotTheKeepersOwnIsNeverUsed) {
          own(place, kKeeper, kKeeper, 0777);
        },
        "may be written by other users"},
+      // Its group's members could read the copy, or swap it before it is written back.
+      {"the keeper's own folder, open to its group",
+       [&] {
+         std::filesystem::create_directory(place);
+         own(place, kKeeper, kKeepers, 0770);
+       },
+       "may be written by other users"},
+      {"the keeper's own folder, writable by its group alone",
+       [&] {
+         std::filesystem::create_directory(place);
+         own(place, kKeeper, kKeepers, 0720);
+       },
+       "may be written by other users"},
   };
   for (const Case& c : cases) {
     ProgramRun run;
@@ -298,9 +311,15 @@ TEST_F(Keepers, TheCleanUpTakesOnlyTheKeepersOwnLeftovers) {
   own(run_.path(prefix + "Link01"), kKeeper, kKeeper, 0);
   run_.writeFile(prefix + "Mine01", "left by a killed save\n");
   own(run_.path(prefix + "Mine01"), kKeeper, kKeeper, 0600);
+  // The keeper's own files that only begin like a save's: no save made them.
+  for (const std::string& name : {prefix + "notes.txt", prefix + "Mine0", prefix + "Mine01~"}) {
+    run_.writeFile(name, "a person's\n");
+    own(run_.path(name), kKeeper, kKeeper, 0600);
+  }
   EXPECT_EQ(addAndSave(run_), kMenu + kAsked + kMenu + kPause);
   EXPECT_EQ(run_.listing(),
-            (std::vector<std::string>{prefix + "Link01", prefix + "Other1", "vemo2.txt"}));
+            (std::vector<std::string>{prefix + "Link01", prefix + "Mine0", prefix + "Mine01~",
+                                      prefix + "Other1", prefix + "notes.txt", "vemo2.txt"}));
   EXPECT_EQ(readAll(profile), "the keeper's own\n");
 }
 
