@@ -80,6 +80,22 @@ TEST(Console, OneEndOfInputIsAskedForOnce) {
     EXPECT_TRUE(console.atEnd()) << c.name;
     EXPECT_EQ(keyboard.asked(), 1) << c.name;
   }
+  // A last answer without a line end: the end after it is the end of the next read too.
+  for (const std::string typed : {"abc", "x\nabc"}) {
+    Keyboard keyboard(typed);
+    std::istream in(&keyboard);
+    std::ostringstream out;
+    Console console(in, out);
+    if (typed[0] == 'x') {
+      EXPECT_EQ(console.readAnswer(), "x");
+    }
+    EXPECT_EQ(console.readAnswer(), "abc") << typed;
+    int32_t number = 0;
+    EXPECT_FALSE(console.readNumber(number)) << typed;
+    EXPECT_EQ(console.readAnswer(), "") << typed;
+    EXPECT_TRUE(console.atEnd()) << typed;
+    EXPECT_EQ(keyboard.asked(), 1) << typed;
+  }
 }
 
 }  // namespace

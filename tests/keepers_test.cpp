@@ -339,10 +339,14 @@ TEST(SaveWait, AReadersLockMakesTheSaveWaitThenGiveUp) {
       "Waiting for another copy of the program to finish saving vemo2.txt ...\n";
   const std::string gaveUp =
       "Cannot save vemo2.txt: another copy has held its lock for 30 seconds; try again!!\n";
-  const std::string printed = run.run({{kChoicePrompt, kAddition, nullptr},
-                                       choose("1"),
-                                       {waiting + gaveUp + kMenu, "1\n", [&] { ::close(reader); }},
-                                       pressEnter()});
+  // The line that says it waits comes at once, through a pipe too, not with the giving up.
+  run.start();
+  ASSERT_TRUE(run.play({{kChoicePrompt, kAddition, nullptr}, choose("1")}));
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run.await(waiting));
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+  ASSERT_TRUE(run.play({{gaveUp + kMenu, "1\n", [&] { ::close(reader); }}, pressEnter()}));
+  const std::string printed = run.finish();
   EXPECT_EQ(printed, kMenu + kAsked + kMenu + waiting + gaveUp + kMenu + kPause);
   EXPECT_EQ(run.readRawFile("vemo2.txt"), savedAfter(kCampus, kAddition));
 }

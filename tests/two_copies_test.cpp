@@ -202,6 +202,37 @@ TEST(TwoCopies, ADeletedFileIsWrittenAnew) {
   EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(kCampus, typed));
 }
 
+// The list is removed while four copies run, and all four save at once: they take turns on the
+// folder, so each after the first finds the list the one before made, and adds to it.
+TEST(TwoCopies, CopiesThatMakeARemovedListAnewTakeTurns) {
+  if (windowsProgram()) GTEST_SKIP() << "Windows has no lock on a folder";
+  constexpr int kCopies = 4;
+  for (int round = 0; round < 5; ++round) {
+    ProgramRun first;
+    first.writeFile("vemo2.txt", sampleUniversity());
+    std::vector<std::unique_ptr<ProgramRun>> others;
+    for (int i = 1; i < kCopies; ++i)
+      others.push_back(std::make_unique<ProgramRun>(first.folder()));
+    const auto copy = [&](int i) -> ProgramRun& { return i == 0 ? first : *others[i - 1]; };
+    for (int i = 0; i < kCopies; ++i) {
+      ASSERT_TRUE(startAndType(copy(i), {addTeacher("數學系", "新老師" + std::to_string(i))}));
+    }
+    std::filesystem::remove(first.path("vemo2.txt"));
+    for (int i = 0; i < kCopies; ++i) copy(i).type("1\n");
+    for (int i = 0; i < kCopies; ++i) {
+      copy(i).play({pressEnter()});
+      copy(i).finish();
+    }
+    auto school = load(first.readFile("vemo2.txt"));
+    ASSERT_NE(school, nullptr) << "round " << round;
+    for (int i = 0; i < kCopies; ++i) {
+      EXPECT_NE(school->teacherRegistry.findFirst("新老師" + std::to_string(i)), nullptr)
+          << "round " << round << ", copy " << i;
+    }
+    if (HasFailure()) return;
+  }
+}
+
 // Eight copies, each with a teacher of its own, all choose the save at once: in an ordinary
 // folder, and as a keeper in a folder that the keepers may enter and write but not list.
 TEST(TwoCopies, EightCopiesSavingTogetherKeepEveryTeacher) {
