@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "data_folder.h"
 #include "program_run.h"
+#include "save_lock.h"
 
 namespace {
 
@@ -123,3 +126,46 @@ TEST(FileReplacer, AFailingWriteKeepsTheOldBytes) {
 }
 
 }  // namespace
+
+// Another file put at the name after the save looked (same size, same time, other bytes, or
+// the very same bytes): the save writes nothing over it, by rename or in place.
+TEST(FileReplacer, AnotherFileAtTheNameSinceTheLookIsLeftAlone) {
+  for (const FileReplacer::Way way : {FileReplacer::Way::kBest, FileReplacer::Way::kInPlace}) {
+    ProgramRun folder;
+    folder.writeFile("vemo2.txt", "old\n");
+    DataFolder data(folder.path("vemo2.txt"));
+    int fd = -1;
+    FileFacts looked;
+    ASSERT_EQ(data.openFile(false, fd, looked), DataFolder::Open::kOpened);
+    ::close(fd);
+    folder.writeFile("other.txt", "old\n");
+    ASSERT_EQ(::rename(folder.path("other.txt").c_str(), folder.path("vemo2.txt").c_str()), 0);
+    FileReplacer file(data, &looked, looked.size, way);
+    Result result = file.open();
+    if (result == Result::kDone) {
+      file.stream() << "new\n";
+      result = file.commit();
+    }
+    EXPECT_EQ(result, Result::kReplacedMeanwhile);
+    EXPECT_EQ(folder.readRawFile("vemo2.txt"), "old\n");
+    EXPECT_EQ(folder.listing(), std::vector<std::string>{"vemo2.txt"});
+  }
+}
+
+// A copy that waited for the lock on the old file, while a save put a new one at the name,
+// looks again once it has it: the lock that counts is the new file's.
+TEST(SaveLock, AWaiterLocksTheFileThatIsAtTheNameNow) {
+  ProgramRun folder;
+  folder.writeFile("vemo2.txt", "old\n");
+  DataFolder data(folder.path("vemo2.txt"));
+  auto holder = std::make_unique<SaveLock>(data);
+  ASSERT_TRUE(holder->take(std::chrono::milliseconds(0)));
+  SaveLock waiter(data);
+  EXPECT_FALSE(waiter.take(std::chrono::milliseconds(50)));  // it holds the old file open
+  folder.writeFile("new.txt", "new\n");
+  ASSERT_EQ(::rename(folder.path("new.txt").c_str(), folder.path("vemo2.txt").c_str()), 0);
+  holder.reset();
+  SaveLock next(data);
+  ASSERT_TRUE(next.take(std::chrono::milliseconds(0)));  // a copy that came later: the new file
+  EXPECT_FALSE(waiter.take(std::chrono::milliseconds(50)));
+}
