@@ -52,8 +52,9 @@ TEST(ListEnd, CheckReportsTheBytesAfterTheList) {
   addTail(run.path("vemo2.txt"), "\n\nzzz\n", 0);
   const Ran ran = run.runWithOptions({"--check"});
   EXPECT_EQ(ran.status, 1);
-  const std::string said = "vemo2.txt: 6 bytes after the end of the list (line " +
-                           std::to_string(lines) + "), which the next save drops\n";
+  const std::string said =
+      withPlatformLineEnds("vemo2.txt: 6 bytes after the end of the list (line " +
+                           std::to_string(lines) + "), which the next save drops\n");
   ASSERT_GE(ran.out.size(), said.size());
   EXPECT_EQ(ran.out.substr(ran.out.size() - said.size()), said) << ran.out;
 }
