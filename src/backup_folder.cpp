@@ -46,3 +46,8 @@ std::filesystem::path BackupFolder::nameFor(const std::filesystem::path& filePat
 std::filesystem::path BackupFolder::pathFor(const std::filesystem::path& filePath) {
   return location() / nameFor(filePath);
 }
+
+bool BackupFolder::openExisting() {
+  std::string why;
+  return openChecked(why);
+}

@@ -36,11 +36,6 @@ bool BackupFolder::open(std::string& why) {
   return openChecked(why);
 }
 
-bool BackupFolder::openExisting() {
-  std::string why;
-  return openChecked(why);
-}
-
 bool BackupFolder::openChecked(std::string& why) {
   path_ = location();
   folder_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -23,11 +23,6 @@ bool BackupFolder::open(std::string& why) {
   return openChecked(why);
 }
 
-bool BackupFolder::openExisting() {
-  std::string why;
-  return openChecked(why);
-}
-
 // A link or junction in its place could lead anywhere: only a folder itself is used.
 bool BackupFolder::openChecked(std::string& why) {
   path_ = location();
