@@ -47,8 +47,12 @@ user=$(id -un)
 state="${WINEPREFIX:-$HOME/.wine}/drive_c/users/$user/AppData/Local/courses"
 mkdir -p "$state"
 cp "$sample" "$state/$key"
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$folder" "$state/$key"' EXIT
 tmux -L "$socket" kill-server 2>/dev/null
+# A server of its own: one that is still going down could take the new session with it.
+first=$socket
+socket=$first-path
+trap 'tmux -L "$first" kill-server 2>/dev/null; tmux -L "$socket" kill-server 2>/dev/null
+rm -rf "$folder" "$state/$key"' EXIT
 tmux -L "$socket" new-session -d -s courses -x 200 -y 60 \
   "cd '$list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 wine '$program'; sleep 30"
 await "請選擇功能 :"
