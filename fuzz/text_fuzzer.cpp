@@ -3,7 +3,6 @@
 // record at all; or it reads into the bytes of a data file that loads, and the text of that
 // list reads back into the very same bytes. Never a crash, a hang or an allocation driven by
 // what the text claims.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,12 +14,28 @@
 #include "school.h"
 #include "text_form.h"
 
+namespace {
+
+// The lines of `text` as its reader counts them: each ends with LF, CR LF or a CR alone, and a
+// last line without a line end is a line.
+long linesOf(const std::string& text) {
+  long lines = 1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+      ++lines;
+    }
+  }
+  return lines;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string file;
   std::vector<TextForm::Report> reports;
   const TextForm::Outcome outcome = TextForm::read(text, file, reports);
-  const long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
+  const long lines = linesOf(text);
   if (outcome == TextForm::Outcome::kRefused) {
     if (reports.empty()) std::abort();
     for (const TextForm::Report& report : reports) {
