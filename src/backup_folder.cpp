@@ -51,3 +51,9 @@ bool BackupFolder::openExisting() {
   std::string why;
   return openChecked(why);
 }
+
+bool BackupFolder::openExisting(std::string& why) {
+  if (openChecked(why)) return true;
+  if (why == "cannot be made") why.clear();  // it is not there
+  return false;
+}

@@ -23,6 +23,9 @@ class BackupFolder {
   static std::filesystem::path pathFor(const std::filesystem::path& filePath);
   // Where the folder is.
   static std::filesystem::path location();
+  // The name, in a folder, that stands for the data file at `filePath`: distinct lists get
+  // distinct names.
+  static std::filesystem::path nameFor(const std::filesystem::path& filePath);
 
   // Opens the folder, made private (0700, whatever the umask) where it is missing. False, with
   // what is wrong with location() in `why` ("belongs to another user"), when the folder is
@@ -30,6 +33,12 @@ class BackupFolder {
   bool open(std::string& why);
   // Opens the folder only where it is there already and this user's alone.
   bool openExisting();
+  // Opens the folder that is there already; false, with what is wrong with it in `why` (empty
+  // when it is not there), when it is not there or not this user's alone.
+  bool openExisting(std::string& why);
+
+  // POSIX: the folder's descriptor while it is open, which the folder keeps; -1 otherwise.
+  int descriptor() const { return folder_; }
 
   // A new backup file for the data file at `filePath`, made so that nothing already at its
   // name is ever opened; -1 when it cannot be made.
@@ -38,8 +47,6 @@ class BackupFolder {
   void remove(const std::filesystem::path& filePath);
 
  private:
-  // The backup's name in the folder for the data file at `filePath`.
-  static std::filesystem::path nameFor(const std::filesystem::path& filePath);
   // Opens the folder that stands at its path, checked to be this user's alone.
   bool openChecked(std::string& why);
 

@@ -245,7 +245,7 @@ bool DataFolder::swapKeeps(const FileFacts& facts) const {
   return facts.links == 1 && (facts.attributes & FILE_ATTRIBUTE_READONLY) == 0;
 }
 
-// Opened in text mode: the platform's line ends. Shared with nobody while it is written.
+// Shared with nobody while it is written.
 DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, std::filesystem::path& name,
                                                   int& fd) const {
   fd = -1;
@@ -282,7 +282,7 @@ DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, std::fil
     name.clear();
     return Temporary::kRefused;
   }
-  fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_TEXT);
+  fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
   if (fd < 0) {
     CloseHandle(file);
     removeTemporary(name);

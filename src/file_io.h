@@ -23,8 +23,7 @@ bool sync(int fd);
 bool close(int fd);
 // Closes `fd` where nothing written through it matters any more.
 void closeQuietly(int fd);
-// From now on, `fd` takes the platform's line ends (CR LF on Windows), or bytes as they are.
-void writeText(int fd);
+// From now on, `fd` takes bytes as they are, with no line end changed.
 void writeBytes(int fd);
 
 }  // namespace file_io

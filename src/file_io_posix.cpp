@@ -37,7 +37,6 @@ bool cutHere(int fd) {
 bool sync(int fd) { return ::fsync(fd) == 0; }
 bool close(int fd) { return ::close(fd) == 0; }
 void closeQuietly(int fd) { (void)::close(fd); }
-void writeText(int) {}  // POSIX has one kind of line end
-void writeBytes(int) {}
+void writeBytes(int) {}  // POSIX has one kind of line end
 
 }  // namespace file_io

@@ -37,7 +37,6 @@ bool cutHere(int fd) {
 bool sync(int fd) { return _commit(fd) == 0; }
 bool close(int fd) { return _close(fd) == 0; }
 void closeQuietly(int fd) { (void)_close(fd); }
-void writeText(int fd) { (void)_setmode(fd, _O_TEXT); }
 void writeBytes(int fd) { (void)_setmode(fd, _O_BINARY); }
 
 }  // namespace file_io

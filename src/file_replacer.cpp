@@ -91,12 +91,12 @@ FileReplacer::Result FileReplacer::openInPlace() {
   }
   backupFd_ = copy;
   backup_ = std::move(backup);
-  file_io::writeText(fd);
   start(fd);
   return Result::kDone;
 }
 
 void FileReplacer::start(int fd) {
+  file_io::writeBytes(fd);  // exactly the bytes given
   fd_ = fd;
   buffer_ = std::make_unique<Buffer>(fd);
   stream_.rdbuf(buffer_.get());

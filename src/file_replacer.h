@@ -17,9 +17,9 @@
 //
 // Only the file that the save looked at is written: the rename happens only while the data
 // file's name still holds that very file, and the save in place writes only through a
-// descriptor of it. On Windows the new file is written in text mode (CR LF line ends), and a
-// swap that the system refuses (a reader that shares no delete) leaves the file as it was and
-// says so: the caller then saves in place.
+// descriptor of it. The new bytes go to the file as they are (the caller gives them with the
+// platform's line ends). On Windows a swap that the system refuses (a reader that shares no delete)
+// leaves the file as it was and says so: the caller then saves in place.
 #ifndef COURSES_FILE_REPLACER_H_
 #define COURSES_FILE_REPLACER_H_
 

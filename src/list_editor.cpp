@@ -10,6 +10,7 @@
 #include "edit_file.h"
 #include "file_input.h"
 #include "list_tools.h"
+#include "memory_input.h"
 #include "program.h"
 #include "school.h"
 #include "terminal.h"
@@ -25,21 +26,6 @@ const char kLineEnd[] = "\n";
 
 // What came of the text that the editor left.
 enum class Edited { kSaved, kNothingChanged, kAgain, kNotSaved };
-
-// An input stream over bytes in memory, which it borrows.
-class MemoryInput : public std::istream {
- public:
-  explicit MemoryInput(std::string_view bytes) : std::istream(&buffer_), buffer_(bytes) {}
-
- private:
-  struct Buffer : std::streambuf {
-    explicit Buffer(std::string_view bytes) {
-      char* start = const_cast<char*>(bytes.data());
-      setg(start, start, start + bytes.size());
-    }
-  };
-  Buffer buffer_;
-};
 
 // An output stream that holds nothing and only tells whether what is written to it is exactly
 // `expected`.

@@ -19,6 +19,7 @@
 #include "data_reader.h"
 #include "department.h"
 #include "file_input.h"
+#include "history_options.h"
 #include "institute.h"
 #include "list_editor.h"
 #include "name.h"
@@ -362,6 +363,11 @@ int runOptions(const std::vector<std::string>& options, std::istream& in, bool t
   }
   if (options.size() == 1 && options[0] == "--check") return check(out, err);
   if (options.size() == 1 && options[0] == "--edit") return editList(in, typed, out, err);
+  if (options.size() == 1 && options[0] == "--history") return listVersions(out, err);
+  if (options.size() == 2 && options[0] == "--history") return showVersion(options[1], out, err);
+  if (options.size() == 2 && options[0] == "--restore") {
+    return restoreVersion(options[1], in, typed, out, err);
+  }
   if (options.size() == 2 && options[0] == "--export" &&
       (options[1] == "courses" || options[1] == "teachers")) {
     return exportList(options[1], out, err);

@@ -11,6 +11,7 @@
 #include "data_folder.h"
 #include "data_reader.h"
 #include "file_replacer.h"
+#include "replaced_version.h"
 #include "save_lock.h"
 #include "teacher.h"
 #include "terminal.h"
@@ -52,36 +53,40 @@ bool askNumber(Console& console, const char* prompt, const char* refusal, int32_
   return false;
 }
 
-// One try at writing `school` through `file`: how it went.
-FileReplacer::Result tryWriting(const School& school, FileReplacer& file) {
+// One try at writing `bytes` through `file`: how it went.
+FileReplacer::Result tryWriting(std::string_view bytes, FileReplacer& file) {
   FileReplacer::Result result = file.open();
   if (result == FileReplacer::Result::kDone) {
-    school.write(file.stream());
+    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     result = file.commit();
   }
   return result;
 }
 
-// Writes `school` over the data file of `folder` safely, and reports a failure. `now` is how
-// the save found the file; `lock` is the save lock, held. True when it is written.
-bool writeDataFile(const School& school, const DataFolder& folder, const DataFileNow& now,
-                   const SaveLock& lock, std::ostream& out) {
+// Writes `bytes`, the data file of `school`, over the data file of `folder` safely, after
+// keeping the list they replace, and reports a failure. `now` is how the save found the file;
+// `lock` is the save lock, held; `kind` the save's. True when it is written.
+bool writeDataFile(const School& school, std::string_view bytes, const DataFolder& folder,
+                   const DataFileNow& now, VersionRecord::Kind kind, const SaveLock& lock,
+                   std::ostream& out) {
   // Under a lock that keeps every other save out, a temporary file is no other copy's.
   if (lock.excludesOthers()) folder.removeLeftovers();
+  ReplacedVersion version(folder, now, bytes, school, kind, out);
   const bool looked = now.state != DataFileNow::State::kGone;
   FileReplacer file(folder, looked ? &now.facts : nullptr, now.listSize);
-  FileReplacer::Result result = tryWriting(school, file);
+  FileReplacer::Result result = tryWriting(bytes, file);
   std::unique_ptr<FileReplacer> inPlace;
   if (result == FileReplacer::Result::kSwapRefused) {
     // The file cannot be swapped as it is: its own bytes are written over, as where a swap
     // would not keep what the file has.
     inPlace = std::make_unique<FileReplacer>(folder, &now.facts, now.listSize,
                                              FileReplacer::Way::kInPlace);
-    result = tryWriting(school, *inPlace);
+    result = tryWriting(bytes, *inPlace);
   }
   const FileReplacer& used = inPlace != nullptr ? *inPlace : file;
   switch (result) {
     case FileReplacer::Result::kDone:
+      version.saved();
       return true;
     case FileReplacer::Result::kCannotCreate:
     case FileReplacer::Result::kSwapRefused:
@@ -113,6 +118,25 @@ bool takeSaveLock(SaveLock& lock, std::ostream& out) {
   if (lock.take(std::chrono::seconds(29))) return true;
   out << "Cannot save vemo2.txt: another copy has held its lock for 30 seconds; try again!!\n";
   return false;
+}
+
+// How the data file of `folder` stands for a restore, which replaces whatever list is there:
+// its list's own bytes, or all of it where it holds no list that loads.
+DataFileNow lookAtWholeFile(const DataFolder& folder) {
+  ListBytes none;
+  none.endsLine = false;  // so that any byte in the file makes it another list
+  DataFileNow now = lookAtDataFile(folder, none);
+  if (now.state != DataFileNow::State::kChanged) return now;
+  std::string failure;
+  const std::unique_ptr<School> there = School::read(*now.changed, failure);
+  if (now.changed->bad()) {
+    now.state = DataFileNow::State::kUnreadable;
+    return now;
+  }
+  now.listSize = there != nullptr ? there->listBytes().size : now.facts.size;
+  now.changed.reset();
+  now.state = DataFileNow::State::kAsLoaded;
+  return now;
 }
 
 // The line that tells why `addition` could not be carried over to a newer file.
@@ -173,6 +197,24 @@ School::~School() { destroyInOrder(colleges); }
 void School::write(std::ostream& out) const {
   out << name << '\n' << colleges.size() << '\n';
   for (const auto& college : colleges) college->write(out);
+}
+
+std::string School::fileBytes() const {
+  std::ostringstream out;
+  write(out);
+#ifdef _WIN32
+  // Every line of the data file ends in CR LF there; a name holds no LF.
+  const std::string lines = out.str();
+  std::string bytes;
+  bytes.reserve(lines.size() + lines.size() / 8);
+  for (const char c : lines) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return bytes;
+#else
+  return out.str();
+#endif
 }
 
 bool School::menu(Console& console) {
@@ -240,7 +282,7 @@ bool School::save(std::ostream& out) const {
   switch (now.state) {
     case DataFileNow::State::kAsLoaded:
     case DataFileNow::State::kGone:
-      return writeDataFile(*this, folder, now, lock, out);
+      return writeDataFile(*this, fileBytes(), folder, now, VersionRecord::Kind::kMenu, lock, out);
     case DataFileNow::State::kNotAFile:
       // A folder, or a link that was not there at start: no list to write over.
       out << "Cannot open vemo2.txt for writing!!\n";
@@ -274,7 +316,27 @@ School::Replaced School::saveInPlaceOf(const School& loaded, std::ostream& out) 
   if (!takeSaveLock(lock, out)) return Replaced::kFailed;
   const DataFileNow now = lookAtDataFile(folder, loaded.loaded_);
   if (now.state != DataFileNow::State::kAsLoaded) return Replaced::kChanged;
-  return writeDataFile(*this, folder, now, lock, out) ? Replaced::kSaved : Replaced::kFailed;
+  return writeDataFile(*this, fileBytes(), folder, now, VersionRecord::Kind::kEdit, lock, out)
+             ? Replaced::kSaved
+             : Replaced::kFailed;
+}
+
+bool School::restore(std::string_view bytes, const School& version, std::ostream& out) {
+  const DataFolder folder(kDataFileName);
+  SaveLock lock(folder);
+  if (!takeSaveLock(lock, out)) return false;
+  DataFileNow now = lookAtWholeFile(folder);
+  switch (now.state) {
+    case DataFileNow::State::kNotAFile:
+      out << "Cannot open vemo2.txt for writing!!\n";
+      return false;
+    case DataFileNow::State::kUnreadable:
+      out << "Cannot open vemo2.txt!!\n";
+      return false;
+    default:
+      break;
+  }
+  return writeDataFile(version, bytes, folder, now, VersionRecord::Kind::kRestore, lock, out);
 }
 
 bool School::saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
@@ -284,7 +346,10 @@ bool School::saveOnto(School& current, const DataFolder& folder, const DataFileN
     const Addition::Outcome outcome = current.take(addition);
     if (outcome != Addition::Outcome::kAdded) reportNotCarriedOver(addition, outcome, notCarried);
   }
-  if (!writeDataFile(current, folder, now, lock, out)) return false;
+  if (!writeDataFile(current, current.fileBytes(), folder, now, VersionRecord::Kind::kMerge, lock,
+                     out)) {
+    return false;
+  }
   out << "vemo2.txt had changed since it was read; this run's additions were added to it.\n"
       << notCarried.str();
   return true;

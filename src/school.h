@@ -49,6 +49,8 @@ class School {
 
   // Writes the whole university in the data file's format.
   void write(std::ostream& out) const;
+  // The data file's bytes of the whole university, with the platform's line ends.
+  std::string fileBytes() const;
 
   // The list's own bytes in the file that the school was read from.
   const ListBytes& listBytes() const { return loaded_; }
@@ -82,6 +84,11 @@ class School {
   // from, with the same lock and the same safe save as the menu's, but only while the file
   // still holds the very bytes that `loaded` read: an edit is never merged.
   Replaced saveInPlaceOf(const School& loaded, std::ostream& out) const;
+
+  // Makes `bytes`, the bytes of a kept version that holds `version`, the data file of the
+  // current working directory exactly, with the lock and the safe save of the menu's; the list
+  // they replace is kept first, as the menu's save keeps it. True when the file holds them.
+  static bool restore(std::string_view bytes, const School& version, std::ostream& out);
 
   // Makes `addition` with the checks of the menu's additions: a teacher's name must be new to
   // the school, a course's teacher known to it, and the unit must be there. Changes nothing

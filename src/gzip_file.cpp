@@ -1,0 +1,118 @@
+#include "gzip_file.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "file_io.h"
+
+namespace {
+
+// gzip's own header and trailer around a raw deflate stream.
+constexpr int kGzipWindow = 15 + 16;
+// Fast rather than small: a version is kept before a save, and the history is bounded.
+constexpr int kLevel = Z_BEST_SPEED;
+constexpr size_t kChunk = 256 << 10;
+
+// The deflate or inflate stream of one call, ended whatever happens.
+class Stream {
+ public:
+  explicit Stream(bool writing) : writing_(writing) {}
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream() {
+    if (started_) writing_ ? deflateEnd(&z) : inflateEnd(&z);
+  }
+  // True when zlib took the stream; false also when it had no memory for it.
+  bool start() {
+    const int result =
+        writing_ ? deflateInit2(&z, kLevel, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY)
+                 : inflateInit2(&z, kGzipWindow);
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    started_ = result == Z_OK;
+    return started_;
+  }
+  z_stream z{};
+
+ private:
+  bool writing_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+namespace gzip_file {
+
+bool write(int fd, std::string_view bytes, const std::string& comment, uint32_t time) {
+  Stream stream(true);
+  if (!stream.start()) return false;
+  gz_header header{};
+  header.time = time;
+  header.os = 3;  // Unix: the bytes are kept as they are
+  std::vector<char> text(comment.begin(), comment.end());
+  text.push_back('\0');
+  header.comment = reinterpret_cast<Bytef*>(text.data());
+  if (deflateSetHeader(&stream.z, &header) != Z_OK) return false;
+  std::vector<char> out(kChunk);
+  size_t at = 0;
+  for (int flush = Z_NO_FLUSH; flush != Z_FINISH;) {
+    const size_t take = std::min(kChunk, bytes.size() - at);
+    stream.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
+    stream.z.avail_in = static_cast<uInt>(take);
+    at += take;
+    flush = at == bytes.size() ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      stream.z.next_out = reinterpret_cast<Bytef*>(out.data());
+      stream.z.avail_out = static_cast<uInt>(out.size());
+      if (deflate(&stream.z, flush) == Z_STREAM_ERROR) return false;
+      const size_t made = out.size() - stream.z.avail_out;
+      if (!file_io::writeAll(fd, out.data(), made)) return false;
+    } while (stream.z.avail_out == 0);
+  }
+  return true;
+}
+
+Read read(int fd, std::string& comment, std::string* bytes) {
+  comment.clear();
+  Stream stream(false);
+  if (!stream.start()) return Read::kDamaged;
+  gz_header header{};
+  std::vector<char> text(kLongestComment + 1, '\0');
+  header.comment = reinterpret_cast<Bytef*>(text.data());
+  header.comm_max = static_cast<uInt>(kLongestComment);
+  if (inflateGetHeader(&stream.z, &header) != Z_OK) return Read::kDamaged;
+  std::vector<char> in(kChunk), out(kChunk);
+  int result = Z_OK;
+  bool ended = false;      // the file ended
+  bool gotHeader = false;  // its comment is taken
+  while (result != Z_STREAM_END) {
+    if (stream.z.avail_in == 0) {
+      const long long got = file_io::readSome(fd, in.data(), in.size());
+      if (got < 0) return Read::kUnreadable;
+      if (got == 0) ended = true;
+      stream.z.next_in = reinterpret_cast<Bytef*>(in.data());
+      stream.z.avail_in = static_cast<uInt>(got);
+    }
+    stream.z.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.z.avail_out = static_cast<uInt>(out.size());
+    result = inflate(&stream.z, Z_NO_FLUSH);
+    if (header.done == 1 && !gotHeader) {
+      gotHeader = true;
+      comment.assign(text.data(), std::find(text.begin(), text.end() - 1, '\0') - text.begin());
+    }
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    if (result == Z_BUF_ERROR && ended) return Read::kCut;
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return Read::kDamaged;
+    if (bytes != nullptr) bytes->append(out.data(), out.size() - stream.z.avail_out);
+  }
+  // One member and nothing after it: anything more is not what was written.
+  char more;
+  if (stream.z.avail_in != 0) return Read::kDamaged;
+  const long long got = file_io::readSome(fd, &more, 1);
+  if (got < 0) return Read::kUnreadable;
+  return got == 0 ? Read::kWhole : Read::kDamaged;
+}
+
+}  // namespace gzip_file

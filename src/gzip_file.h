@@ -1,0 +1,33 @@
+// The gzip files of the list's kept versions, through zlib: one member each, whose header
+// holds a comment (the version's record) and a time, so that zcat and any archive tool open
+// them. Each function works on a descriptor that the caller opened, from its current offset.
+#ifndef COURSES_GZIP_FILE_H_
+#define COURSES_GZIP_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gzip_file {
+
+// The longest comment a header may hold here.
+inline constexpr size_t kLongestComment = 64 << 10;
+
+// True when `bytes`, compressed, with `comment` (no NUL byte, at most kLongestComment bytes)
+// and `time` (seconds since 1970) in the header, were all written to `fd`.
+bool write(int fd, std::string_view bytes, const std::string& comment, uint32_t time);
+
+// What reading a gzip file found.
+enum class Read {
+  kWhole,       // the whole member, its check sum and length right
+  kCut,         // it ends before its last byte
+  kDamaged,     // its bytes are not gzip, or its check sum or length is wrong
+  kUnreadable,  // reading the file failed
+};
+// Reads the gzip file at `fd`: its header's comment into `comment` (empty when there is none,
+// or the header could not be read), and its bytes into `*bytes` unless that is null.
+Read read(int fd, std::string& comment, std::string* bytes);
+
+}  // namespace gzip_file
+
+#endif  // COURSES_GZIP_FILE_H_
