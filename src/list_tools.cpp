@@ -21,6 +21,7 @@
 #include "file_input.h"
 #include "history_options.h"
 #include "institute.h"
+#include "list_changes.h"
 #include "list_editor.h"
 #include "name.h"
 #include "program.h"
@@ -383,17 +384,7 @@ int runOptions(const std::vector<std::string>& options, std::istream& in, bool t
   return 2;
 }
 
-void printSize(const School& school, std::ostream& out) {
-  size_t units = 0, courses = 0;
-  forEachUnit(school,
-              [&](size_t, const College&, const char*, const char*, size_t, const auto& unit) {
-                ++units;
-                courses += unit.courses.size();
-              });
-  out << counted(school.colleges.size(), "college") << ", " << counted(units, "unit") << ", "
-      << counted(school.teacherRegistry.teachers().size(), "teacher") << ", "
-      << counted(courses, "course");
-}
+void printSize(const School& school, std::ostream& out) { out << ListSize::of(school).words(); }
 
 size_t printUnlisted(const School& school, std::ostream& out) {
   std::string unlisted;  // one line for each course whose teacher is not listed

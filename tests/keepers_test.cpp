@@ -143,9 +143,11 @@ TEST_F(Keepers, TheFilesOwnerGroupModeAndLinksAreKept) {
     if (c.secondLink) {
       EXPECT_EQ(run.readRawFile("link"), after) << c.name;
     }
+    // The state folder holds the history of earlier versions, and no backup.
     std::error_code none;
-    EXPECT_TRUE(std::filesystem::is_empty(state_ + "/courses", none) || none)
-        << c.name << ": a backup is left";
+    for (const auto& entry : std::filesystem::directory_iterator(state_ + "/courses", none)) {
+      EXPECT_EQ(entry.path().filename(), "history") << c.name << ": a backup is left";
+    }
   }
 }
 
@@ -260,8 +262,9 @@ TEST_F(Keepers, ABackupFolderThatIsNotTheKeepersOwnIsNeverUsed) {
     writeList(run, kCampus, 0, 0, 0666);
     c.makeFirst();
     EXPECT_EQ(addAndSave(run).substr((kMenu + kAsked + kMenu).size()),
-              "Cannot save vemo2.txt in place: no private folder for its backup: " + place + " " +
-                  c.why + "!!\n" + kMenu + kPause)
+              "No earlier version of vemo2.txt was kept: " + place + " " + c.why + "\n" +
+                  "Cannot save vemo2.txt in place: no private folder for its backup: " + place +
+                  " " + c.why + "!!\n" + kMenu + kPause)
         << c.name;
     EXPECT_EQ(run.readRawFile("vemo2.txt"), kCampus) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(others)) << c.name;

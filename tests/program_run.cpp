@@ -101,7 +101,10 @@ ProgramRun::~ProgramRun() {
   std::error_code ignored;
   if (!programFolder_.empty()) std::filesystem::remove_all(programFolder_, ignored);
   if (ownsFolder_) std::filesystem::remove_all(folder_, ignored);
+  if (ownsFolder_) std::filesystem::remove_all(stateHome(), ignored);
 }
+
+std::string ProgramRun::stateHome() const { return folder_ + ".state"; }
 
 void ProgramRun::writeFile(const std::string& name, const std::string& bytes) const {
   std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
@@ -177,6 +180,10 @@ void ProgramRun::takeTheRunsPlace() const {
   }
   if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
   if (!winePrefix_.empty()) ::setenv("WINEPREFIX", winePrefix_.c_str(), 1);
+  // The earlier versions that its saves keep are the run's, never the tester's own.
+  if (uid_ < 0 && std::getenv("XDG_STATE_HOME") == nullptr) {
+    ::setenv("XDG_STATE_HOME", stateHome().c_str(), 1);
+  }
   if (uid_ >= 0) {
     const std::vector<gid_t> groups(groups_.begin(), groups_.end());
     if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(static_cast<gid_t>(gid_)) != 0 ||

@@ -49,6 +49,10 @@ class ProgramRun {
   // The names in the folder, sorted.
   std::vector<std::string> listing() const;
 
+  // The state folder of the run's user, unless XDG_STATE_HOME names another: beside the
+  // run's folder, and removed with it; the program keeps the history of its saves in it.
+  std::string stateHome() const;
+
   // Limits the size of any file the program writes, so that a save meets a full disk.
   void limitFileSize(long bytes) { fileSizeLimit_ = bytes; }
   // Limits the memory that runWithOptions() gives the program, so that it runs out.

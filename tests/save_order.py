@@ -32,7 +32,8 @@ def record(program, folder, user=None, env=None):
     as_user = ['-u', user] if user else []
     subprocess.run(['strace', '-f', '-qq', '-y', '-s', '0', '-o', trace] + as_user + ['-e',
                     'trace=open,openat,creat,write,pwrite64,fsync,fdatasync,close,rename,'
-                    'renameat,renameat2,flock,fcntl,newfstatat,truncate,ftruncate,unlink,unlinkat',
+                    'renameat,renameat2,link,linkat,flock,fcntl,newfstatat,truncate,ftruncate,'
+                    'unlink,unlinkat',
                     program],
                    input=typed, stdout=subprocess.DEVNULL, cwd=folder, check=True, env=env)
     with open(trace, encoding='utf-8', errors='replace') as f:
@@ -62,15 +63,21 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         folder = os.path.realpath(folder)
         shutil.copy(sample, os.path.join(folder, 'vemo2.txt'))
-        lines = record(program, folder)
-        calls = parse(lines)
-        data = os.path.join(folder, 'vemo2.txt')
-        check(calls, folder, data, lines)
+        state = tempfile.mkdtemp()
+        try:
+            lines = record(program, folder, env=dict(os.environ, XDG_STATE_HOME=state))
+            calls = parse(lines)
+            data = os.path.join(folder, 'vemo2.txt')
+            check(calls, folder, data, lines)
+            check_version(calls, state, folder, lines)
+        finally:
+            shutil.rmtree(state)
         if os.listdir(folder) != ['vemo2.txt']:
             fail('left beside the file: %s' % os.listdir(folder), lines)
     print('save order: exclusive new file beside the old, written, synced, renamed over it, '
           'folder synced, all under the write lock on the data file; the data file never '
-          'written, nor opened through a link')
+          'written, nor opened through a link; the replaced version written, synced and named, '
+          'its folder synced, before the rename')
     if os.geteuid() != 0:
         print('save in place: skipped, needs root to run the program as another user')
         return 0
@@ -125,7 +132,8 @@ def check(calls, folder, data, lines):
 
     # The new bytes go to a file created exclusively beside the data file.
     created = index(lambda c: c[0] in ('open', 'openat') and 'O_CREAT' in c[2]
-                    and 'O_EXCL' in c[2], what='exclusively created file')
+                    and 'O_EXCL' in c[2] and c[3] is not None
+                    and os.path.dirname(c[3]) == folder, what='exclusively created file')
     temp = calls[created][3]
     if os.path.dirname(temp) != folder or temp == data:
         fail('the new file is not beside the data file: %s' % temp, lines)
@@ -152,6 +160,38 @@ def check(calls, folder, data, lines):
     if not locked < looked < renamed < released:
         fail('the look (%d) and the rename (%d) are not inside the lock (%d to %d)'
              % (looked, renamed, locked, released), lines)
+
+
+def check_version(calls, state, folder, lines):
+    """The list that the save replaces is kept whole before the rename: its file in the state
+    folder's history is written and synced, then named, and that folder synced."""
+    def index(predicate, start=0, what='call'):
+        for i in range(start, len(calls)):
+            if predicate(calls[i]):
+                return i
+        fail('no ' + what, lines)
+
+    history = os.path.join(state, 'courses', 'history')
+    created = index(lambda c: c[0] in ('open', 'openat') and 'O_CREAT' in c[2]
+                    and c[3] is not None and c[3].startswith(history + '/'),
+                    what='version created in the history folder')
+    version = calls[created][3]
+    versions = os.path.dirname(version)
+    writes = [i for i, c in enumerate(calls) if c[0] in ('write', 'pwrite64') and c[1][1] == version]
+    synced = index(lambda c: c[0] in ('fsync', 'fdatasync') and c[1][1] == version, created,
+                   what='sync of the version')
+    if not writes or max(writes) > synced:
+        fail('a write to the version comes after its sync, or there is none', lines)
+    named = index(lambda c: c[0] in ('link', 'linkat', 'rename', 'renameat', 'renameat2')
+                  and os.path.basename(version) in c[2] and '.txt.gz"' in c[2], synced,
+                  what='the version named')
+    folder_synced = index(lambda c: c[0] in ('fsync', 'fdatasync') and c[1][1] == versions,
+                          named, what='sync of the history folder after the version is named')
+    renamed = index(lambda c: c[0].startswith('rename') and '"vemo2.txt"' in c[2]
+                    and c[1][1] == folder, what='rename onto the data file')
+    if folder_synced > renamed:
+        fail('the version is kept (%d) only after the list is replaced (%d)'
+             % (folder_synced, renamed), lines)
 
 
 def lock_span(calls, folder, index, lines):
@@ -190,8 +230,8 @@ def check_in_place(calls, folder, data, state, lines):
                      what=what)
 
     created = index(lambda c: c[0] in ('open', 'openat') and 'O_CREAT' in c[2]
-                    and c[3] is not None and c[3].startswith(state + '/'),
-                    what='backup created in the state folder')
+                    and c[3] is not None and c[3].startswith(state + '/')
+                    and '/history/' not in c[3], what='backup created in the state folder')
     backup = calls[created][3]
     backup_synced = index(lambda c: c[0] in ('fsync', 'fdatasync') and c[1][1] == backup,
                           created, what='sync of the backup')

@@ -1,0 +1,345 @@
+// The earlier versions that saves keep, end to end: what a save keeps, what --history shows of
+// it, and what --restore puts back, byte for byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data_folder.h"
+#include "history.h"
+#include "history_folder.h"
+#include "program_run.h"
+#include "save_lock.h"
+#include "test_support.h"
+
+namespace {
+
+// One college: a department with two teachers and two courses, an institute with a teacher.
+const char kList[] =
+    "北山大學\n1\n理學院\n1\n物理學系\n2\n王大明\n李小華\n2\n"
+    "普通物理\nPHYS1001\n112\n1\n王大明\n"
+    "古典力學\nPHYS2001\n112\n2\n李小華\n"
+    "1\n光電科學研究所\n1\n陳建國\n0\n";
+const char kNoneKept[] = "No earlier version of vemo2.txt is kept\n";
+
+std::string withCrLf(const std::string& text) {
+  std::string bytes;
+  for (const char c : text) bytes += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return bytes;
+}
+
+// `text` with every date and time, and the user's name, as words that do not change.
+std::string masked(const std::string& text) {
+  static const std::regex when("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+  static const std::regex who("by [^,]+, ");
+  return std::regex_replace(std::regex_replace(text, when, "WHEN"), who, "by USER, ");
+}
+
+class Versions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The test reads the history where the program keeps it: in the run's state folder.
+    ::setenv("XDG_STATE_HOME", run_.stateHome().c_str(), 1);
+  }
+  void TearDown() override { ::unsetenv("XDG_STATE_HOME"); }
+
+  // Adds a teacher of a new name through the menu and saves.
+  void addAndSave() {
+    run_.run({{kChoicePrompt, addition(), nullptr}, choose("1"), pressEnter()});
+    EXPECT_EQ(run_.exitStatus(), 0);
+  }
+  std::string addition() { return "8\n物理學系\n新老師" + std::to_string(++added_) + "\n"; }
+  Ran options(const std::vector<std::string>& words) { return run_.runWithOptions(words); }
+  // The folder of the kept versions (POSIX: the program's and the test's are the same).
+  std::string versionsFolder() const {
+    return HistoryFolder::pathFor(DataFolder(run_.path("vemo2.txt")).filePath());
+  }
+
+  ProgramRun run_;
+  int added_ = 0;
+};
+
+// What a save replaces is what was in the file, not what was loaded or what the save writes;
+// and restoring it gives those very bytes back.
+TEST_F(Versions, ASaveKeepsTheBytesItReplacesAndARestoreGivesThemBack) {
+  const std::string listed = kList;
+  struct Case {
+    const char* name;
+    std::string file;  // the data file before the save
+    std::string kept;  // its version
+  };
+  const std::vector<Case> cases = {
+      {"CR LF line ends", withCrLf(listed), withCrLf(listed)},
+      {"a remark after a number",
+       std::string(listed).replace(listed.find("112\n"), 4, "112 (上)\n"), ""},
+      {"no line end after the last line", listed.substr(0, listed.size() - 1), ""},
+      {"bytes after the end of the list", listed + "備註\n", listed},
+  };
+  for (const Case& c : cases) {
+    const std::string kept = c.kept.empty() ? c.file : c.kept;
+    run_.writeFile("vemo2.txt", c.file);
+    addAndSave();
+    const std::string saved = run_.readRawFile("vemo2.txt");
+    ASSERT_NE(saved, kept) << c.name;
+    const Ran restored = options({"--restore", "1"});
+    EXPECT_EQ(restored.status, 0) << c.name << ": " << restored.err;
+    EXPECT_EQ(run_.readRawFile("vemo2.txt"), kept) << c.name;
+    // Undone in turn: the restore kept what it replaced.
+    EXPECT_EQ(options({"--restore", "1"}).status, 0) << c.name;
+    EXPECT_EQ(run_.readRawFile("vemo2.txt"), saved) << c.name;
+    std::filesystem::remove_all(run_.stateHome());
+  }
+}
+
+TEST_F(Versions, AVersionIsAGzipFileOfThisUsersOwn) {
+  if (windowsProgram()) GTEST_SKIP() << "the Windows program keeps them in its profile";
+  run_.writeFile("vemo2.txt", kList);
+  addAndSave();
+  const std::string version = versionsFolder() + "/000001.txt.gz";
+  EXPECT_EQ(std::system(("gzip -dc '" + version + "' > '" + run_.path("unzipped") + "'").c_str()),
+            0);
+  EXPECT_EQ(run_.readRawFile("unzipped"), kList);
+  struct stat info {};
+  ASSERT_EQ(::stat(version.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  for (const std::string& folder :
+       {versionsFolder(), run_.stateHome() + "/courses/history", run_.stateHome() + "/courses"}) {
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+  }
+}
+
+TEST_F(Versions, ASaveOfTheSameBytesKeepsNoVersion) {
+  run_.writeFile("vemo2.txt", withPlatformLineEnds(kList));
+  run_.run({choose("1"), pressEnter()});
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), withPlatformLineEnds(kList));
+  EXPECT_EQ(options({"--history"}).out, kNoneKept);
+  // What a save writes over other bytes is kept, even when the records stay the same.
+  run_.writeFile("vemo2.txt", withPlatformLineEnds(kList) + "\n");
+  run_.run({choose("1"), pressEnter()});
+  EXPECT_EQ(masked(options({"--history"}).out),
+            "1  WHEN  by USER, the menu's save: held 1 college, 2 units, 3 teachers, 2 courses; "
+            "no record changed\n");
+}
+
+// Each kind of save keeps what it replaced, and --history tells them apart, newest first.
+TEST_F(Versions, EachKindOfSaveIsListed) {
+  run_.writeFile("vemo2.txt", kList);
+  addAndSave();  // the menu's save
+  // A merge: a second copy saved meanwhile.
+  ProgramRun second(run_.folder());
+  run_.start();
+  ASSERT_TRUE(run_.await(kChoicePrompt));
+  second.run({{kChoicePrompt, "8\n光電科學研究所\n乙老師\n", nullptr}, choose("1"), pressEnter()});
+  run_.play({{kChoicePrompt, "7\n物理學系\n量子力學\nPHYS3001\n新老師1\n113\n1\n", nullptr},
+             choose("1"),
+             pressEnter()});
+  run_.finish();
+  // An edit: a teacher renamed, everywhere.
+  ::setenv("VISUAL", u8"sed -i s/李小華/李大華/", 1);
+  EXPECT_EQ(options({"--edit"}).status, 0);
+  ::unsetenv("VISUAL");
+  // A restore of the oldest.
+  EXPECT_EQ(options({"--restore", "4"}).status, 0);
+  const Ran history = options({"--history"});
+  EXPECT_EQ(history.status, 0);
+  EXPECT_EQ(masked(history.out),
+            "1  WHEN  by USER, a restore: held 1 college, 2 units, 5 teachers, 3 courses; "
+            "+1 teacher, -3 teachers, -1 course, 1 course changed\n"
+            "2  WHEN  by USER, an edit: held 1 college, 2 units, 5 teachers, 3 courses; "
+            "+1 teacher, -1 teacher, 1 course changed\n"
+            "3  WHEN  by USER, a merge: held 1 college, 2 units, 5 teachers, 2 courses; "
+            "+1 course\n"
+            "4  WHEN  by USER, the menu's save: held 1 college, 2 units, 4 teachers, 2 courses; "
+            "+1 teacher\n"
+            "5  WHEN  by USER, the menu's save: held 1 college, 2 units, 3 teachers, 2 courses; "
+            "+1 teacher\n");
+  EXPECT_EQ(history.err, "");
+}
+
+TEST_F(Versions, AVersionAgainstTheListShowsExactlyTheChangedLines) {
+  run_.writeFile("vemo2.txt", kList);
+  ::setenv("VISUAL", u8"sed -i s/李小華/李大華/", 1);
+  EXPECT_EQ(options({"--edit"}).status, 0);
+  ::unsetenv("VISUAL");
+  const Ran shown = options({"--history", "1"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(masked(shown.out),
+            "Version 1 (WHEN  by USER, an edit) against vemo2.txt now: +1 teacher, -1 teacher, "
+            "1 course changed\n"
+            "--- version 1\n"
+            "+++ vemo2.txt\n"
+            "@@ -5,7 +5,7 @@\n"
+            " 學院: 理學院\n"
+            "   學系: 物理學系\n"
+            "     教師: 王大明\n"
+            "-    教師: 李小華\n"
+            "+    教師: 李大華\n"
+            "     課程: 普通物理\n"
+            "       課號: PHYS1001\n"
+            "       年度: 112\n"
+            "@@ -15,6 +15,6 @@\n"
+            "       課號: PHYS2001\n"
+            "       年度: 112\n"
+            "       學期: 2\n"
+            "-      授課教師: 李小華\n"
+            "+      授課教師: 李大華\n"
+            "   研究所: 光電科學研究所\n"
+            "     教師: 陳建國\n");
+  EXPECT_EQ(options({"--history", "2"}).err,
+            "No version 2 of vemo2.txt is kept: the oldest is 1\n");
+}
+
+TEST_F(Versions, TheOldestGoBeyondFiftyVersionsOrAHundredMegabytes) {
+  if (windowsProgram()) GTEST_SKIP() << "the history is read where the POSIX program keeps it";
+  run_.writeFile("vemo2.txt", kList);
+  addAndSave();  // makes the folder
+  // Versions 2 to 50 before the save, as sparse files: only their sizes count here.
+  const auto version = [&](int sequence, uint64_t size) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.txt.gz", sequence);
+    std::ofstream(versionsFolder() + name);
+    std::filesystem::resize_file(versionsFolder() + name, size);
+  };
+  for (int sequence = 2; sequence <= 50; ++sequence) version(sequence, 1000);
+  addAndSave();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(versionsFolder())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 50u);
+  EXPECT_EQ(names.front(), "000002.txt.gz");  // the first is gone
+  EXPECT_EQ(names.back(), "000051.txt.gz");   // the one this save kept
+
+  // 100 MB: the oldest go until the rest fit; the newest stays whatever its size.
+  std::filesystem::remove_all(versionsFolder());
+  addAndSave();
+  version(2, 60 << 20);
+  version(3, 50 << 20);
+  addAndSave();  // 000004, small: 000002 no longer fits
+  EXPECT_FALSE(std::filesystem::exists(versionsFolder() + "/000002.txt.gz"));
+  EXPECT_TRUE(std::filesystem::exists(versionsFolder() + "/000003.txt.gz"));
+  std::filesystem::remove_all(versionsFolder());
+  addAndSave();
+  version(2, 150 << 20);
+  History history(DataFolder(run_.path("vemo2.txt")).filePath());
+  std::filesystem::path where;
+  std::string why;
+  ASSERT_EQ(history.open(false, where, why), HistoryFolder::Open::kOpened);
+  history.trim();
+  EXPECT_TRUE(std::filesystem::exists(versionsFolder() + "/000002.txt.gz"));
+  EXPECT_FALSE(std::filesystem::exists(versionsFolder() + "/000001.txt.gz"));
+}
+
+TEST_F(Versions, AVersionCutShortIsReportedAndRefused) {
+  if (windowsProgram()) GTEST_SKIP() << "the history is read where the POSIX program keeps it";
+  run_.writeFile("vemo2.txt", kList);
+  addAndSave();
+  addAndSave();
+  const std::string oldest = versionsFolder() + "/000001.txt.gz";
+  std::filesystem::resize_file(oldest, std::filesystem::file_size(oldest) - 20);
+  const std::string list = run_.readRawFile("vemo2.txt");
+  const Ran history = options({"--history"});
+  EXPECT_EQ(masked(history.out),
+            "1  WHEN  by USER, the menu's save: held 1 college, 2 units, 4 teachers, 2 courses; "
+            "+1 teacher\n"
+            "2  WHEN  by USER, the menu's save: cannot be read whole: the file is cut short\n");
+  EXPECT_EQ(history.status, 0);
+  const Ran restore = options({"--restore", "2"});
+  EXPECT_EQ(restore.err,
+            "Cannot restore version 2 of vemo2.txt: it cannot be read whole: the file is cut "
+            "short\n");
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), list);
+  // A version that is not a list is refused too.
+  std::filesystem::remove(oldest);
+  EXPECT_EQ(std::system(("printf 'no list' | gzip > '" + oldest + "'").c_str()), 0);
+  EXPECT_EQ(options({"--restore", "2"}).err,
+            "Cannot restore version 2 of vemo2.txt: it cannot be read whole: its record cannot "
+            "be read\n");
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), list);
+}
+
+TEST_F(Versions, AStateFolderThatIsNotPrivateKeepsNoVersionAndTheSaveGoesOn) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX permissions";
+  struct Case {
+    const char* name;
+    std::string folder;  // made first, open to others
+    mode_t mode;
+    std::string why;
+  };
+  const std::string state = run_.stateHome() + "/courses";
+  const std::vector<Case> cases = {
+      {"the state folder", state, 0777, "may be written by other users"},
+      {"the history folder", state + "/history", 0755, "is open to other users"},
+  };
+  for (const Case& c : cases) {
+    run_.writeFile("vemo2.txt", kList);
+    std::filesystem::create_directories(c.folder);
+    ASSERT_EQ(::chmod(c.folder.c_str(), c.mode), 0);
+    const std::string shown =
+        run_.run({{kChoicePrompt, addition(), nullptr}, choose("1"), pressEnter()});
+    EXPECT_NE(shown.find(std::string(kMenu) + "No earlier version of vemo2.txt was kept: " +
+                         c.folder + " " + c.why + "\n" + kPausePrompt),
+              std::string::npos)
+        << c.name << ": " << shown;
+    EXPECT_NE(run_.readFile("vemo2.txt"), kList) << c.name << ": not saved";
+    EXPECT_EQ(options({"--history"}).err,
+              "Cannot read the earlier versions of vemo2.txt: " + c.folder + " " + c.why + "\n")
+        << c.name;
+    std::filesystem::remove_all(run_.stateHome());
+  }
+}
+
+TEST_F(Versions, ARestoreWaitsForTheSaveLock) {
+  if (windowsProgram()) GTEST_SKIP() << "the lock is taken by the POSIX side here";
+  run_.writeFile("vemo2.txt", kList);
+  addAndSave();
+  const DataFolder folder(run_.path("vemo2.txt"));
+  auto lock = std::make_unique<SaveLock>(folder);
+  ASSERT_TRUE(lock->take(std::chrono::seconds(1)));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    lock.reset();
+  });
+  const Ran restored = options({"--restore", "1"});
+  release.join();
+  EXPECT_EQ(restored.err,
+            "Waiting for another copy of the program to finish saving vemo2.txt ...\n");
+  EXPECT_EQ(masked(restored.out),
+            "vemo2.txt restored from version 1 (WHEN): 1 college, 2 units, 3 teachers, "
+            "2 courses; the list it replaced is kept as version 1\n");
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), kList);
+}
+
+TEST_F(Versions, BadNumbersAreRefused) {
+  run_.writeFile("vemo2.txt", kList);
+  const std::string usage =
+      " takes the number of a version, 1 for the newest (see courses --history); see courses "
+      "--help\n";
+  for (const char* number : {"0", "x", "-1", "", "1x", "99999999999"}) {
+    const Ran history = options({"--history", number});
+    EXPECT_EQ(history.err, "courses: --history" + usage) << number;
+    EXPECT_EQ(history.status, 2) << number;
+    const Ran restore = options({"--restore", number});
+    EXPECT_EQ(restore.err, "courses: --restore" + usage) << number;
+    EXPECT_EQ(restore.status, 2) << number;
+  }
+  const Ran none = options({"--restore", "1"});
+  EXPECT_EQ(none.err, "No version 1 of vemo2.txt is kept: there is none\n");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(options({"--history"}).out, kNoneKept);
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), kList);
+}
+
+}  // namespace
