@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A save on a file system too small for it, end to end: "Cannot write vemo2.txt!!", the old
-# file intact, and the menu comes back. Then the same for a save in place, by a user who may
+# file intact, and the menu comes back. Then a save whose state folder is full: the list is
+# saved without its earlier version. Then the same for a save in place, by a user who may
 # write the file but not its folder: the disk fills up midway through the new bytes, and the
 # old ones are written back from the backup. The small file system is a tmpfs mounted in a
 # mount namespace of the test's own, so it needs root and unshare; elsewhere it is skipped (77).
@@ -44,6 +45,27 @@ menus=$(printf '%s' "$output" | grep -o '1 \. ' | wc -l)
 cmp -s "$sample" "$disk/vemo2.txt" || fail "vemo2.txt changed"
 [ "$(ls -A "$disk" | tr '\n' ' ')" = "filler vemo2.txt " ] || fail "left behind: $(ls -A "$disk")"
 echo "full disk: Cannot write vemo2.txt!!, old file intact, the dialogue went on"
+
+# The state folder full, not the list's: the save goes on without its earlier version, and
+# says so; nothing half kept is left.
+rm -f "$disk/filler" "$disk/vemo2.txt"
+list=$(mktemp -d)
+trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$list"' EXIT
+cp "$sample" "$list/vemo2.txt"
+dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null
+(cd "$list" && printf '8\n%s\n%s\n1\n\n' "$(printf '物理學系' | iconv -t BIG5)" \
+  "$(printf '新老師' | iconv -t BIG5)" | XDG_STATE_HOME="$disk" "$program" >"$printed")
+status=$?
+[ "$status" = 0 ] || fail "state folder full: exit status $status"
+grep -qF "No earlier version of vemo2.txt was kept: " "$printed" ||
+  fail "state folder full: no line says that no version was kept"
+! cmp -s "$sample" "$list/vemo2.txt" || fail "state folder full: the list was not saved"
+grep -qF "$(printf '新老師' | iconv -t BIG5)" "$list/vemo2.txt" ||
+  fail "state folder full: the saved list lacks the addition"
+left=$(find "$disk" -type f ! -name filler)
+[ -z "$left" ] || fail "state folder full: left behind: $left"
+echo "full state folder: the save went on, one line said no version was kept, none half kept"
+rm -rf "${disk:?}/courses"
 
 # In place: the list fills its 4 KiB page exactly (its name padded with blanks, which it
 # keeps), so the added teacher needs a page that the full disk does not have.

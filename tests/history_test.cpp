@@ -122,17 +122,18 @@ TEST_F(Versions, ASaveOfTheSameBytesKeepsNoVersion) {
   run_.writeFile("vemo2.txt", withPlatformLineEnds(kList));
   run_.run({choose("1"), pressEnter()});
   EXPECT_EQ(run_.readRawFile("vemo2.txt"), withPlatformLineEnds(kList));
-  EXPECT_EQ(options({"--history"}).out, kNoneKept);
+  EXPECT_EQ(options({"--history"}).out, withPlatformLineEnds(kNoneKept));
   // What a save writes over other bytes is kept, even when the records stay the same.
   run_.writeFile("vemo2.txt", withPlatformLineEnds(kList) + "\n");
   run_.run({choose("1"), pressEnter()});
   EXPECT_EQ(masked(options({"--history"}).out),
-            "1  WHEN  by USER, the menu's save: held 1 college, 2 units, 3 teachers, 2 courses; "
-            "no record changed\n");
+            withPlatformLineEnds("1  WHEN  by USER, the menu's save: held 1 college, 2 units, 3 "
+                                 "teachers, 2 courses; no record changed\n"));
 }
 
 // Each kind of save keeps what it replaced, and --history tells them apart, newest first.
 TEST_F(Versions, EachKindOfSaveIsListed) {
+  if (windowsProgram()) GTEST_SKIP() << "the editor is a POSIX command";
   run_.writeFile("vemo2.txt", kList);
   addAndSave();  // the menu's save
   // A merge: a second copy saved meanwhile.
@@ -167,6 +168,7 @@ TEST_F(Versions, EachKindOfSaveIsListed) {
 }
 
 TEST_F(Versions, AVersionAgainstTheListShowsExactlyTheChangedLines) {
+  if (windowsProgram()) GTEST_SKIP() << "the editor is a POSIX command";
   run_.writeFile("vemo2.txt", kList);
   ::setenv("VISUAL", u8"sed -i s/李小華/李大華/", 1);
   EXPECT_EQ(options({"--edit"}).status, 0);
@@ -197,6 +199,32 @@ TEST_F(Versions, AVersionAgainstTheListShowsExactlyTheChangedLines) {
             "     教師: 陳建國\n");
   EXPECT_EQ(options({"--history", "2"}).err,
             "No version 2 of vemo2.txt is kept: the oldest is 1\n");
+}
+
+// The same for what the menu adds, on every platform; a version the list holds whole shows no
+// line.
+TEST_F(Versions, AVersionAgainstTheListAfterAnAddition) {
+  run_.writeFile("vemo2.txt", kList);
+  addAndSave();
+  const Ran shown = options({"--history", "1"});
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(masked(shown.out),
+            withPlatformLineEnds("Version 1 (WHEN  by USER, the menu's save) against vemo2.txt "
+                                 "now: +1 teacher\n"
+                                 "--- version 1\n"
+                                 "+++ vemo2.txt\n"
+                                 "@@ -6,6 +6,7 @@\n"
+                                 "   學系: 物理學系\n"
+                                 "     教師: 王大明\n"
+                                 "     教師: 李小華\n"
+                                 "+    教師: 新老師1\n"
+                                 "     課程: 普通物理\n"
+                                 "       課號: PHYS1001\n"
+                                 "       年度: 112\n"));
+  EXPECT_EQ(options({"--restore", "1"}).status, 0);
+  EXPECT_EQ(masked(options({"--history", "2"}).out),
+            withPlatformLineEnds("Version 2 (WHEN  by USER, the menu's save) against vemo2.txt "
+                                 "now: no record changed\nThey hold the same text\n"));
 }
 
 TEST_F(Versions, TheOldestGoBeyondFiftyVersionsOrAHundredMegabytes) {
@@ -338,7 +366,7 @@ TEST_F(Versions, BadNumbersAreRefused) {
   const Ran none = options({"--restore", "1"});
   EXPECT_EQ(none.err, "No version 1 of vemo2.txt is kept: there is none\n");
   EXPECT_EQ(none.status, 1);
-  EXPECT_EQ(options({"--history"}).out, kNoneKept);
+  EXPECT_EQ(options({"--history"}).out, withPlatformLineEnds(kNoneKept));
   EXPECT_EQ(run_.readRawFile("vemo2.txt"), kList);
 }
 
