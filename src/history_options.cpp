@@ -277,7 +277,8 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
   if (!readVersion(kept, number, "Cannot show", version, err)) return 1;
   const std::unique_ptr<School> now = loadSchool(err);
   if (now == nullptr) return 1;
-  out << "Version " << number << " (" << whenAndWho(version.record)
+  out << "Version " << number << " (replaced " << whenOf(version.record.replaced) << " by "
+      << version.record.user << ", " << VersionRecord::kindWords(version.record.kind)
       << ") against vemo2.txt now: " << ListChanges::between(*version.school, *now).words() << '\n';
   std::string before, after;
   if (!textOf(*version.school, before) || !textOf(*now, after)) {

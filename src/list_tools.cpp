@@ -31,8 +31,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: courses [--check | --edit | --export courses | --export teachers | --help |\n"
-    "                --version]\n"
+    "Usage: courses [--check | --edit | --export courses | --export teachers | --history |\n"
+    "                --history N | --restore N | --help | --version]\n"
     "Keeps a university's course list in the file vemo2.txt (Big5) of the current folder.\n"
     "\n"
     "Without an option it shows a menu of eight functions:\n"
@@ -45,7 +45,7 @@ const char kUsage[] =
     "  7. add a course, taught by a known teacher\n"
     "  8. add a teacher to a department or institute\n"
     "\n"
-    "Options (each reads vemo2.txt; only --edit writes it):\n"
+    "Options (each reads vemo2.txt; only --edit and --restore write it):\n"
     "  --check             load the list; print its size, every course whose teacher is\n"
     "                      not listed, and every name that is not whole Big5 characters or\n"
     "                      holds a control byte, with its line (exit status 1 when the list\n"
@@ -58,6 +58,13 @@ const char kUsage[] =
     "  --export teachers   the teachers as CSV in UTF-8 on standard output\n"
     "                      (for a spreadsheet: a byte order mark first, and a ' before a\n"
     "                      name that begins with = + - @, a tab or a CR)\n"
+    "  --history           the earlier versions of the list that this user's saves\n"
+    "                      replaced, newest first: when, by whom, by which save, what each\n"
+    "                      held and what that save changed (at most 50, and 100 MB)\n"
+    "  --history N         what version N holds that the list does not, and the reverse,\n"
+    "                      as diff -u shows the lists' texts (1 is the newest)\n"
+    "  --restore N         make version N the list again; the list it replaces is kept,\n"
+    "                      so --restore 1 undoes it (asks first at a terminal)\n"
     "  --help              this text\n"
     "  --version           the program's version\n";
 

@@ -175,28 +175,29 @@ TEST_F(Versions, AVersionAgainstTheListShowsExactlyTheChangedLines) {
   ::unsetenv("VISUAL");
   const Ran shown = options({"--history", "1"});
   EXPECT_EQ(shown.status, 0) << shown.err;
-  EXPECT_EQ(masked(shown.out),
-            "Version 1 (WHEN  by USER, an edit) against vemo2.txt now: +1 teacher, -1 teacher, "
-            "1 course changed\n"
-            "--- version 1\n"
-            "+++ vemo2.txt\n"
-            "@@ -5,7 +5,7 @@\n"
-            " 學院: 理學院\n"
-            "   學系: 物理學系\n"
-            "     教師: 王大明\n"
-            "-    教師: 李小華\n"
-            "+    教師: 李大華\n"
-            "     課程: 普通物理\n"
-            "       課號: PHYS1001\n"
-            "       年度: 112\n"
-            "@@ -15,6 +15,6 @@\n"
-            "       課號: PHYS2001\n"
-            "       年度: 112\n"
-            "       學期: 2\n"
-            "-      授課教師: 李小華\n"
-            "+      授課教師: 李大華\n"
-            "   研究所: 光電科學研究所\n"
-            "     教師: 陳建國\n");
+  EXPECT_EQ(
+      masked(shown.out),
+      "Version 1 (replaced WHEN by USER, an edit) against vemo2.txt now: +1 teacher, -1 teacher, "
+      "1 course changed\n"
+      "--- version 1\n"
+      "+++ vemo2.txt\n"
+      "@@ -5,7 +5,7 @@\n"
+      " 學院: 理學院\n"
+      "   學系: 物理學系\n"
+      "     教師: 王大明\n"
+      "-    教師: 李小華\n"
+      "+    教師: 李大華\n"
+      "     課程: 普通物理\n"
+      "       課號: PHYS1001\n"
+      "       年度: 112\n"
+      "@@ -15,6 +15,6 @@\n"
+      "       課號: PHYS2001\n"
+      "       年度: 112\n"
+      "       學期: 2\n"
+      "-      授課教師: 李小華\n"
+      "+      授課教師: 李大華\n"
+      "   研究所: 光電科學研究所\n"
+      "     教師: 陳建國\n");
   EXPECT_EQ(options({"--history", "2"}).err,
             "No version 2 of vemo2.txt is kept: the oldest is 1\n");
 }
@@ -208,23 +209,25 @@ TEST_F(Versions, AVersionAgainstTheListAfterAnAddition) {
   addAndSave();
   const Ran shown = options({"--history", "1"});
   EXPECT_EQ(shown.status, 0) << shown.err;
-  EXPECT_EQ(masked(shown.out),
-            withPlatformLineEnds("Version 1 (WHEN  by USER, the menu's save) against vemo2.txt "
-                                 "now: +1 teacher\n"
-                                 "--- version 1\n"
-                                 "+++ vemo2.txt\n"
-                                 "@@ -6,6 +6,7 @@\n"
-                                 "   學系: 物理學系\n"
-                                 "     教師: 王大明\n"
-                                 "     教師: 李小華\n"
-                                 "+    教師: 新老師1\n"
-                                 "     課程: 普通物理\n"
-                                 "       課號: PHYS1001\n"
-                                 "       年度: 112\n"));
+  EXPECT_EQ(
+      masked(shown.out),
+      withPlatformLineEnds("Version 1 (replaced WHEN by USER, the menu's save) against vemo2.txt "
+                           "now: +1 teacher\n"
+                           "--- version 1\n"
+                           "+++ vemo2.txt\n"
+                           "@@ -6,6 +6,7 @@\n"
+                           "   學系: 物理學系\n"
+                           "     教師: 王大明\n"
+                           "     教師: 李小華\n"
+                           "+    教師: 新老師1\n"
+                           "     課程: 普通物理\n"
+                           "       課號: PHYS1001\n"
+                           "       年度: 112\n"));
   EXPECT_EQ(options({"--restore", "1"}).status, 0);
-  EXPECT_EQ(masked(options({"--history", "2"}).out),
-            withPlatformLineEnds("Version 2 (WHEN  by USER, the menu's save) against vemo2.txt "
-                                 "now: no record changed\nThey hold the same text\n"));
+  EXPECT_EQ(
+      masked(options({"--history", "2"}).out),
+      withPlatformLineEnds("Version 2 (replaced WHEN by USER, the menu's save) against vemo2.txt "
+                           "now: no record changed\nThey hold the same text\n"));
 }
 
 TEST_F(Versions, TheOldestGoBeyondFiftyVersionsOrAHundredMegabytes) {
