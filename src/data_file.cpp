@@ -45,6 +45,7 @@ DataFileNow lookAtDataFile(const DataFolder& folder, const ListBytes& loaded) {
   } else if (same) {
     now.state = DataFileNow::State::kAsLoaded;
     now.listSize = loaded.size;
+    now.list = &loaded;
   } else if (!in->rewind()) {
     now.state = DataFileNow::State::kUnreadable;
   } else {

@@ -22,6 +22,7 @@ struct DataFileNow {
   State state = State::kGone;
   FileFacts facts;                     // which file was looked at, unless kGone or kNotAFile
   uint64_t listSize = 0;               // the list's own bytes at the start of the file, once known
+  const ListBytes* list = nullptr;     // and their fingerprint, where known (borrowed)
   std::unique_ptr<FileInput> changed;  // the file looked at, from its first byte
 };
 

@@ -6,6 +6,7 @@
 #include "data_file.h"
 #include "data_folder.h"
 #include "file_io.h"
+#include "fingerprint.h"
 #include "history.h"
 #include "memory_input.h"
 #include "school.h"
@@ -34,12 +35,22 @@ bool readListBytes(const DataFolder& folder, const DataFileNow& now, std::string
   return read;
 }
 
+// True when the look found the file to hold exactly `newBytes`, which then need not be read
+// again: the save that keeps a list as it was, the most common of all, costs a hash.
+bool sameAsLooked(const DataFileNow& now, std::string_view newBytes) {
+  if (now.list == nullptr || now.facts.size != now.list->size) return false;
+  Fingerprint fingerprint;
+  fingerprint.add(newBytes.data(), newBytes.size());
+  return fingerprint == now.list->fingerprint;
+}
+
 }  // namespace
 
 ReplacedVersion::ReplacedVersion(const DataFolder& folder, const DataFileNow& now,
                                  std::string_view newBytes, const School& written,
                                  VersionRecord::Kind kind, std::ostream& out) {
   if (now.state == DataFileNow::State::kGone) return;  // nothing is replaced
+  if (sameAsLooked(now, newBytes)) return;             // the very bytes: nothing is replaced
   std::string oldBytes;
   uint64_t fileSize = 0;
   std::filesystem::path where;  // the folder that could not take it, if that was why

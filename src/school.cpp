@@ -307,6 +307,7 @@ bool School::save(std::ostream& out) const {
     return false;
   }
   now.listSize = current->listBytes().size;
+  now.list = &current->listBytes();
   return saveOnto(*current, folder, now, lock, out);
 }
 
