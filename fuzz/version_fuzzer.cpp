@@ -1,0 +1,70 @@
+// Any bytes as a kept version's gzip file: reading them never crashes, hangs or allocates by
+// a count that the file claims; a record that reads is written back the same. And any bytes
+// with a comment, written as a version, read back whole as the very same bytes and comment.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gzip_file.h"
+#include "version_record.h"
+
+namespace {
+
+void check(bool holds, const char* what) {
+  if (!holds) {
+    std::fprintf(stderr, "version fuzzer: %s\n", what);
+    std::abort();
+  }
+}
+
+// A descriptor of a new file that holds nothing yet.
+int scratchFile() {
+  FILE* file = std::tmpfile();
+  check(file != nullptr, "no temporary file");
+  return ::dup(::fileno(file));  // the FILE stays open for the run: only its descriptor is used
+}
+
+void readAsVersion(const std::string& bytes) {
+  const int fd = scratchFile();
+  check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+  check(::lseek(fd, 0, SEEK_SET) == 0, "seek");
+  std::string comment, kept;
+  (void)gzip_file::read(fd, comment, &kept);
+  ::close(fd);
+  VersionRecord record;
+  if (VersionRecord::fromText(comment, record)) {
+    VersionRecord again;
+    check(VersionRecord::fromText(record.text(), again), "a record's own text does not read");
+    check(again.text() == record.text(), "a record's text does not come back the same");
+  }
+}
+
+void writeAndReadBack(const std::string& bytes) {
+  // The first byte tells how much of the rest is the comment (which holds no NUL).
+  const size_t length = bytes.empty() ? 0 : static_cast<unsigned char>(bytes[0]);
+  std::string comment = bytes.substr(bytes.empty() ? 0 : 1, length);
+  for (char& c : comment) c = c == '\0' ? ' ' : c;
+  const std::string data = bytes.size() > 1 + length ? bytes.substr(1 + length) : "";
+  const int fd = scratchFile();
+  check(gzip_file::write(fd, data, comment, 12345), "a version was not written");
+  check(::lseek(fd, 0, SEEK_SET) == 0, "seek");
+  std::string readComment, readData;
+  check(gzip_file::read(fd, readComment, &readData) == gzip_file::Read::kWhole,
+        "a version written does not read back whole");
+  ::close(fd);
+  check(readComment == comment, "the comment changed");
+  check(readData == data, "the bytes changed");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  readAsVersion(bytes);
+  writeAndReadBack(bytes);
+  return 0;
+}
