@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # courses --edit at a UTF-8 terminal: a text that cannot be read is reported on the screen in
 # UTF-8, and the person is asked whether to edit it again, with the report at its top, or to
-# leave without saving. tmux runs the program; the editor is a script that breaks the text the
+# leave without saving. Then courses --restore, which asks once before it restores. tmux runs the program; the editor is a script that breaks the text the
 # first time and mends it the second. Skipped (77) where tmux or python3 is missing.
 #
 #   edit_terminal.sh PROGRAM SAMPLE
@@ -40,7 +40,7 @@ edit() {
   tmux -L "$socket" kill-server 2>/dev/null
   rm -f "$work/rounds"
   tmux -L "$socket" new-session -d -s courses -x 120 -y 40 \
-    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' \
+    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
        VISUAL='python3 $work/editor.py' '$program' --edit; echo ENDED-\$?; sleep 30"
 }
 
@@ -57,6 +57,7 @@ grep -qxF "# !! list.txt: line 14: 年度 must be a number" "$work/handed-back" 
   fail "the text came back without its report: $(cat "$work/handed-back")"
 iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt" | sed -n 13p | grep -qx 111 ||
   fail "the mended year is not saved"
+cp "$work/list/vemo2.txt" "$work/edited"
 
 # Left without saving: nothing saved, nothing left behind.
 cp "$sample" "$work/list/vemo2.txt"
@@ -72,3 +73,29 @@ screen | grep -qF "ENDED-1" || fail "leaving without saving ends well"
 cmp -s "$sample" "$work/list/vemo2.txt" || fail "the list changed"
 [ -z "$(ls -A "$work/tmp")" ] || fail "the text was left behind: $(ls -A "$work/tmp")"
 echo "edit at a terminal: asked again with the report on top, mended and saved; left unsaved"
+
+# A restore at a terminal shows the version and asks once: no by default, then yes.
+restore() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
+    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME='$work/state' \
+       '$program' --restore 1; echo ENDED-\$?; sleep 30"
+}
+cp "$work/edited" "$work/list/vemo2.txt"
+restore
+await "Restore vemo2.txt to this version? [y/N]"
+screen | grep -qE "^1  [0-9-]+ [0-9:]+  by .*, an edit: held 3 colleges, 10 units" ||
+  fail "the version's line is not shown"
+keys Enter
+await "ENDED-"
+screen | grep -qF "vemo2.txt: nothing was restored" || fail "no does not say nothing was restored"
+screen | grep -qF "ENDED-1" || fail "a restore declined does not end with 1"
+cmp -s "$work/edited" "$work/list/vemo2.txt" || fail "a restore declined changed the list"
+restore
+await "Restore vemo2.txt to this version? [y/N]"
+keys y Enter
+await "ENDED-"
+screen | grep -qF "ENDED-0" || fail "the restore did not end well"
+screen | grep -qF "vemo2.txt restored from version 1" || fail "the restore does not say so"
+cmp -s "$sample" "$work/list/vemo2.txt" || fail "the restored list is not the version"
+echo "restore at a terminal: the version shown, no by default, then restored on yes"
