@@ -25,10 +25,6 @@ constexpr size_t kContext = 3;
 constexpr size_t kMostLinesCompared = 200000;
 constexpr long long kMostLinesListed = 5000;
 
-const char kNoNumber[] =
-    "courses: %s takes the number of a version, 1 for the newest (see courses --history); "
-    "see courses --help\n";
-
 // The kept versions of the list in the current working directory.
 struct Kept {
   std::unique_ptr<History> history;
@@ -54,6 +50,13 @@ bool openHistory(Kept& kept, std::ostream& err) {
   err << "Cannot read the earlier versions of vemo2.txt: " << ShownPath{where} << ' ' << why
       << '\n';
   return false;
+}
+
+// Tells that `option` was given something else than a version's number.
+void sayNotANumber(const char* option, std::ostream& err) {
+  err << "courses: " << option
+      << " takes the number of a version, 1 for the newest (see courses --history); see "
+         "courses --help\n";
 }
 
 // The version's number from `text` ("1" is the newest); false when it is not a number from 1.
@@ -266,9 +269,7 @@ int listVersions(std::ostream& out, std::ostream& err) {
 int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
   size_t number = 0;
   if (!numberOf(text, number)) {
-    char message[sizeof kNoNumber + 16];
-    std::snprintf(message, sizeof message, kNoNumber, "--history");
-    err << message;
+    sayNotANumber("--history", err);
     return 2;
   }
   Kept kept;
@@ -303,9 +304,7 @@ int restoreVersion(const std::string& text, std::istream& in, bool typed, std::o
                    std::ostream& err) {
   size_t number = 0;
   if (!numberOf(text, number)) {
-    char message[sizeof kNoNumber + 16];
-    std::snprintf(message, sizeof message, kNoNumber, "--restore");
-    err << message;
+    sayNotANumber("--restore", err);
     return 2;
   }
   Kept kept;
