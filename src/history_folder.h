@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class BackupFolder;
+
 class HistoryFolder {
  public:
   HistoryFolder() = default;
@@ -55,6 +57,10 @@ class HistoryFolder {
   static std::string userName();
 
  private:
+  // Opens `state`, this user's state folder, in which every history stands; as open().
+  static Open openState(BackupFolder& state, bool make, std::filesystem::path& where,
+                        std::string& why);
+
   int folder_ = -1;  // POSIX only: the folder's descriptor
   std::filesystem::path path_;
 };

@@ -55,17 +55,11 @@ HistoryFolder::~HistoryFolder() {
   if (folder_ >= 0) (void)::close(folder_);
 }
 
-std::filesystem::path HistoryFolder::pathFor(const std::filesystem::path& filePath) {
-  return BackupFolder::location() / kHistory / BackupFolder::nameFor(filePath);
-}
-
 HistoryFolder::Open HistoryFolder::open(const std::filesystem::path& filePath, bool make,
                                         std::filesystem::path& where, std::string& why) {
   BackupFolder state;
-  where = BackupFolder::location();
-  if (!(make ? state.open(why) : state.openExisting(why))) {
-    return why.empty() ? Open::kMissing : Open::kRefused;
-  }
+  const Open opened = openState(state, make, where, why);
+  if (opened != Open::kOpened) return opened;
   where /= kHistory;
   const int history = openPrivate(state.descriptor(), kHistory, make, why);
   if (history < 0) return why.empty() ? Open::kMissing : Open::kRefused;

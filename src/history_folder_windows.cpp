@@ -33,17 +33,11 @@ bool openPrivate(const std::filesystem::path& path, bool make, std::string& why)
 
 HistoryFolder::~HistoryFolder() = default;
 
-std::filesystem::path HistoryFolder::pathFor(const std::filesystem::path& filePath) {
-  return BackupFolder::location() / kHistory / BackupFolder::nameFor(filePath);
-}
-
 HistoryFolder::Open HistoryFolder::open(const std::filesystem::path& filePath, bool make,
                                         std::filesystem::path& where, std::string& why) {
   BackupFolder state;
-  where = BackupFolder::location();
-  if (!(make ? state.open(why) : state.openExisting(why))) {
-    return why.empty() ? Open::kMissing : Open::kRefused;
-  }
+  const Open opened = openState(state, make, where, why);
+  if (opened != Open::kOpened) return opened;
   where /= kHistory;
   if (!openPrivate(where, make, why)) return why.empty() ? Open::kMissing : Open::kRefused;
   where /= BackupFolder::nameFor(filePath);

@@ -120,6 +120,22 @@ bool takeSaveLock(SaveLock& lock, std::ostream& out) {
   return false;
 }
 
+// True, after saying why, when the look `now` found something at the data file's name that a
+// save may not write over, or cannot read.
+bool reportNoListFile(const DataFileNow& now, std::ostream& out) {
+  switch (now.state) {
+    case DataFileNow::State::kNotAFile:
+      // A folder, or a link that was not there at start: no list to write over.
+      out << "Cannot open vemo2.txt for writing!!\n";
+      return true;
+    case DataFileNow::State::kUnreadable:
+      out << "Cannot open vemo2.txt!!\n";
+      return true;
+    default:
+      return false;
+  }
+}
+
 // How the data file of `folder` stands for a restore, which replaces whatever list is there:
 // its list's own bytes, or all of it where it holds no list that loads.
 DataFileNow lookAtWholeFile(const DataFolder& folder) {
@@ -284,12 +300,8 @@ bool School::save(std::ostream& out) const {
     case DataFileNow::State::kGone:
       return writeDataFile(*this, fileBytes(), folder, now, VersionRecord::Kind::kMenu, lock, out);
     case DataFileNow::State::kNotAFile:
-      // A folder, or a link that was not there at start: no list to write over.
-      out << "Cannot open vemo2.txt for writing!!\n";
-      return false;
     case DataFileNow::State::kUnreadable:
-      out << "Cannot open vemo2.txt!!\n";
-      return false;
+      return !reportNoListFile(now, out);
     case DataFileNow::State::kChanged:
       break;
   }
@@ -326,17 +338,8 @@ bool School::restore(std::string_view bytes, const School& version, std::ostream
   const DataFolder folder(kDataFileName);
   SaveLock lock(folder);
   if (!takeSaveLock(lock, out)) return false;
-  DataFileNow now = lookAtWholeFile(folder);
-  switch (now.state) {
-    case DataFileNow::State::kNotAFile:
-      out << "Cannot open vemo2.txt for writing!!\n";
-      return false;
-    case DataFileNow::State::kUnreadable:
-      out << "Cannot open vemo2.txt!!\n";
-      return false;
-    default:
-      break;
-  }
+  const DataFileNow now = lookAtWholeFile(folder);
+  if (reportNoListFile(now, out)) return false;
   return writeDataFile(version, bytes, folder, now, VersionRecord::Kind::kRestore, lock, out);
 }
 

@@ -128,8 +128,7 @@ TEST(Program, AFullDiskKeepsTheOldFileAndTheDialogue) {
   const std::string sample = sampleUniversity();
   run.writeFile("vemo2.txt", sample);
   run.limitFileSize(static_cast<long>(sample.size() / 2));
-  std::string printed =
-      run.run({choose("1"), choose("2"), {"請輸入教師姓名: ", "x\n", nullptr}});
+  std::string printed = run.run({choose("1"), choose("2"), {"請輸入教師姓名: ", "x\n", nullptr}});
   // The Windows program writes the LF list anew with CR LF: the list it replaces is kept first,
   // which the full disk refuses too.
   const std::string notKept = "No earlier version of vemo2.txt was kept: ";

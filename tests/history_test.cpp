@@ -23,12 +23,7 @@
 
 namespace {
 
-// One college: a department with two teachers and two courses, an institute with a teacher.
-const char kList[] =
-    "北山大學\n1\n理學院\n1\n物理學系\n2\n王大明\n李小華\n2\n"
-    "普通物理\nPHYS1001\n112\n1\n王大明\n"
-    "古典力學\nPHYS2001\n112\n2\n李小華\n"
-    "1\n光電科學研究所\n1\n陳建國\n0\n";
+const char* const kList = kOneCollege;
 const char kNoneKept[] = "No earlier version of vemo2.txt is kept\n";
 
 std::string withCrLf(const std::string& text) {

@@ -21,6 +21,12 @@ const char kMenu[] =
     "   8. 新增教師\n"
     "請選擇功能 : ";
 
+const char kOneCollege[] =
+    "北山大學\n1\n理學院\n1\n物理學系\n2\n王大明\n李小華\n2\n"
+    "普通物理\nPHYS1001\n112\n1\n王大明\n"
+    "古典力學\nPHYS2001\n112\n2\n李小華\n"
+    "1\n光電科學研究所\n1\n陳建國\n0\n";
+
 const char kCampus[] =
     "測試大學\n"
     "2\n"

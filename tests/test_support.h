@@ -16,6 +16,8 @@ extern const char kMenu[];
 // same name, teachers of the same name, links across units and colleges, an orphan course and
 // an empty unit. Its saved form is the text itself.
 extern const char kCampus[];
+// One college: a department with two teachers and two courses, an institute with a teacher.
+extern const char kOneCollege[];
 
 // The sample university of examples/vemo2.txt.
 std::string sampleUniversity();
