@@ -36,8 +36,11 @@ else:
 open(path, "w", encoding="utf-8").write(text)
 PY
 
+sessions=0
 edit() {
   tmux -L "$socket" kill-server 2>/dev/null
+  sessions=$((sessions + 1))
+  socket=courses-edit-$$-$sessions  # a server of its own, as restore() below says
   rm -f "$work/rounds"
   tmux -L "$socket" new-session -d -s courses -x 120 -y 40 \
     "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
@@ -76,13 +79,16 @@ echo "edit at a terminal: asked again with the report on top, mended and saved; 
 
 # A restore at a terminal shows the version and asks once: no by default, then yes.
 restore() {
+  # A server of its own each time: one started on a socket right after kill-server may die
+  # with the server that is still going down.
   tmux -L "$socket" kill-server 2>/dev/null
+  socket=courses-restore-$$-$1
   tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
     "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME='$work/state' \
        '$program' --restore 1; echo ENDED-\$?; sleep 30"
 }
 cp "$work/edited" "$work/list/vemo2.txt"
-restore
+restore 1
 await "Restore vemo2.txt to this version? [y/N]"
 screen | grep -qE "^1  [0-9-]+ [0-9:]+  by .*, an edit: held 3 colleges, 10 units" ||
   fail "the version's line is not shown"
@@ -91,7 +97,7 @@ await "ENDED-"
 screen | grep -qF "vemo2.txt: nothing was restored" || fail "no does not say nothing was restored"
 screen | grep -qF "ENDED-1" || fail "a restore declined does not end with 1"
 cmp -s "$work/edited" "$work/list/vemo2.txt" || fail "a restore declined changed the list"
-restore
+restore 2
 await "Restore vemo2.txt to this version? [y/N]"
 keys y Enter
 await "ENDED-"
