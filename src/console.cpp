@@ -34,7 +34,8 @@ class Console::NumberSource {
   bool ended_ = false;
 };
 
-Console::Console(std::istream& in, std::ostream& out) : in_(in.rdbuf()), out_(out) {}
+Console::Console(std::istream& in, std::ostream& out, bool typed)
+    : in_(in.rdbuf()), out_(out), typed_(typed) {}
 
 std::string Console::readAnswer() {
   out_.flush();

@@ -16,7 +16,8 @@ class Console {
   // The most bytes of a line that an answer keeps.
   static constexpr size_t kAnswerLimit = 49;
 
-  Console(std::istream& in, std::ostream& out);
+  // `typed`: a person types the input at a terminal.
+  Console(std::istream& in, std::ostream& out, bool typed = false);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -37,6 +38,11 @@ class Console {
   // has ended, every later read finds the end at once, without asking the input again: at a
   // terminal, one end of input is one end.
   bool atEnd() const { return atEnd_; }
+  // True when a person types the input at a terminal.
+  bool typed() const { return typed_; }
+  // After an end of input at a terminal that the program took as a warning: the next read
+  // asks the terminal again.
+  void readOnAfterEnd() { atEnd_ = endSeen_ = false; }
 
  private:
   class NumberSource;
@@ -45,6 +51,7 @@ class Console {
 
   std::streambuf* in_;
   std::ostream& out_;
+  bool typed_;
   bool atEnd_ = false;
   bool endSeen_ = false;  // a read met the end after some bytes: the next one finds it
 };

@@ -114,6 +114,8 @@ int32_t DataReader::readNumber(const char* what) {
     fail(what, source.metTheEnd());
     return 0;
   }
+  numberLine_ = line_;
+  keepAfterNumber();
   skipRestOfLine();
   return value;
 }
@@ -133,6 +135,20 @@ void DataReader::skipToEnd() {
   do {
     pos_ = end_;
   } while (refill());
+}
+
+void DataReader::keepAfterNumber() {
+  afterNumber_.clear();
+  const size_t lineEnd = findLineEnd();
+  if (lineEnd == kTooLong) return;
+  const size_t end = lineEnd == kNone ? end_ : pos_ + lineEnd;
+  size_t from = pos_, to = end;
+  const auto blank = [](char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+  };
+  while (from < to && blank(buffer_[from])) ++from;
+  while (to > from && blank(buffer_[to - 1])) --to;
+  afterNumber_.assign(buffer_.data() + from, to - from);
 }
 
 void DataReader::skipRestOfLine() {

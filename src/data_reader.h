@@ -53,6 +53,10 @@ class DataReader {
 
   // The line on which the last text that readText() handed out stands.
   long textLine() const { return textLine_; }
+  // What followed the last number that readNumber() read, on its line, without the blanks at
+  // its ends (a remark, which the next save drops; empty for none), and that line.
+  const std::string& afterNumber() const { return afterNumber_; }
+  long numberLine() const { return numberLine_; }
 
   // True while every read so far found what it asked for.
   bool ok() const { return failure_.empty(); }
@@ -70,6 +74,8 @@ class DataReader {
   // ends first (all of it is then in the buffer); npos - 1, with the reader failed, when the
   // line is longer than any field can be.
   size_t findLineEnd();
+  // Keeps what stands after the number just read, to its line's end, in afterNumber_.
+  void keepAfterNumber();
   void skipRestOfLine();
   // Marks the reader failed. `atEnd`: no bytes were left where the field should stand.
   void fail(const char* what, bool atEnd);
@@ -82,6 +88,8 @@ class DataReader {
   bool lastByteWasNewline_ = true;  // of all bytes read so far; true for none
   long line_ = 1;                   // the line that pos_ stands in
   long textLine_ = 0;
+  std::string afterNumber_;
+  long numberLine_ = 0;
   std::string failure_;
   Fingerprint fingerprint_;  // of the bytes before buffer_[fingerprinted_]
   size_t fingerprinted_ = 0;

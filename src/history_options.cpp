@@ -276,7 +276,7 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
   if (!openHistory(kept, err) || versionNumbered(kept, number, err) == nullptr) return 1;
   ReadVersion version;
   if (!readVersion(kept, number, "Cannot show", version, err)) return 1;
-  const std::unique_ptr<School> now = loadSchool(err);
+  const std::unique_ptr<School> now = loadSchoolForOption(err);
   if (now == nullptr) return 1;
   out << "Version " << number << " (replaced " << whenOf(version.record.replaced) << " by "
       << version.record.user << ", " << VersionRecord::kindWords(version.record.kind)

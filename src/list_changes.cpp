@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "college.h"
@@ -64,6 +65,19 @@ void compareKeys(const std::vector<Key>& before, const std::vector<Key>& after,
     if (entry.second > 0) count.added += static_cast<uint64_t>(entry.second);
     if (entry.second < 0) count.removed += static_cast<uint64_t>(-entry.second);
   }
+}
+
+// The teachers of one unit whose place holds a name new to it, where the old name is gone from
+// it: renamed.
+uint64_t renamedTeachers(const std::vector<std::string_view>& before,
+                         const std::vector<std::string_view>& after) {
+  const std::unordered_set<std::string_view> was(before.begin(), before.end());
+  const std::unordered_set<std::string_view> is(after.begin(), after.end());
+  uint64_t renamed = 0;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] != after[i] && is.count(before[i]) == 0 && was.count(after[i]) == 0) ++renamed;
+  }
+  return renamed;
 }
 
 // The courses of one unit in both lists: matched by code, year and semester, in their order.
@@ -138,7 +152,12 @@ ListChanges ListChanges::between(const School& before, const School& after) {
     const auto found = unitsBefore.find(entry.first);
     const UnitView& old = found != unitsBefore.end() ? found->second : kNoUnit;
     if (found == unitsBefore.end()) ++units.added;
-    compareKeys(old.teachers, entry.second.teachers, teachers);
+    ListChanges::Count unitTeachers;
+    compareKeys(old.teachers, entry.second.teachers, unitTeachers);
+    const uint64_t renamed = renamedTeachers(old.teachers, entry.second.teachers);
+    teachers.added += unitTeachers.added - renamed;
+    teachers.removed += unitTeachers.removed - renamed;
+    teachers.renamed += renamed;
     compareCourses(old.courses, entry.second.courses, courses);
   }
   for (const auto& entry : unitsBefore) {
@@ -152,7 +171,7 @@ ListChanges ListChanges::between(const School& before, const School& after) {
 
 bool ListChanges::none() const {
   for (const Count& c : count) {
-    if (c.added != 0 || c.removed != 0 || c.changed != 0) return false;
+    if (c.added != 0 || c.removed != 0 || c.changed != 0 || c.renamed != 0) return false;
   }
   return true;
 }
@@ -163,6 +182,11 @@ std::string ListChanges::words() const {
   for (size_t k = 0; k < kRecordKinds; ++k) {
     if (count[k].added != 0) parts.push_back('+' + counted(count[k].added, RecordKind(k)));
     if (count[k].removed != 0) parts.push_back('-' + counted(count[k].removed, RecordKind(k)));
+  }
+  for (size_t k = 0; k < kRecordKinds; ++k) {
+    if (count[k].renamed != 0) {
+      parts.push_back(counted(count[k].renamed, RecordKind(k)) + " renamed");
+    }
   }
   for (size_t k = 0; k < kRecordKinds; ++k) {
     if (count[k].changed != 0)

@@ -27,14 +27,17 @@ struct ListChanges {
     uint64_t added = 0;
     uint64_t removed = 0;
     uint64_t changed = 0;  // courses only: the same code, year and semester in the same unit
+    uint64_t renamed = 0;  // teachers only: another name at the same place in the same unit
   };
   std::array<Count, kRecordKinds> count{};  // by RecordKind
 
   // What `after` has that `before` has not, and the reverse: a college by its name, a unit by
   // its college, kind and name, a teacher by unit and name, a course by unit, code, year and
-  // semester (changed when its name or teacher's name is not the same).
+  // semester (changed when its name or teacher's name is not the same). A teacher whose place
+  // in a unit holds a name that neither list had there before is renamed, not added and
+  // removed.
   static ListChanges between(const School& before, const School& after);
-  // "+2 courses, -1 teacher, 3 courses changed", or "no record changed".
+  // "+2 courses, -1 teacher, 1 teacher renamed, 3 courses changed", or "no record changed".
   std::string words() const;
   bool none() const;
 };

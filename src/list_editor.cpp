@@ -6,9 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "college.h"
+#include "course.h"
 #include "data_folder.h"
 #include "edit_file.h"
 #include "file_input.h"
+#include "list_changes.h"
 #include "list_tools.h"
 #include "memory_input.h"
 #include "program.h"
@@ -95,6 +98,40 @@ bool askToSaveNoCollege(const School& loaded, std::istream& in, std::ostream& er
   return answer == "y" || answer == "Y";
 }
 
+// The number of courses of `school` whose teacher is not listed.
+size_t unlistedOf(const School& school) {
+  size_t count = 0;
+  for (const auto& college : school.colleges) {
+    college->forEachCourse([&](Course& course) { count += course.teacher == nullptr; });
+  }
+  return count;
+}
+
+// What the person at the terminal wants of an edit that leaves courses without a listed
+// teacher.
+enum class Links { kSave, kEditAgain, kLeave };
+
+// Asks the person at the terminal, shown the courses of `edited` whose teacher the edit left
+// unlisted, where all were listed in `loaded` (a teacher renamed on the 教師 line and not on
+// the courses' lines), whether to save so; kSave when there is nothing to ask.
+Links askAboutLinks(const School& loaded, const School& edited, std::istream& in,
+                    std::ostream& err) {
+  if (unlistedOf(loaded) != 0 || unlistedOf(edited) == 0) return Links::kSave;
+  err << "In the edited text, ";
+  printUnlisted(edited, err);
+  for (;;) {
+    err << "Save it so (s), or edit the text again (e)? [e] ";
+    err.flush();
+    std::string answer;
+    if (!std::getline(in, answer)) {
+      err << '\n';
+      return Links::kLeave;  // nothing is saved that was not confirmed
+    }
+    if (answer.empty() || answer == "e" || answer == "E") return Links::kEditAgain;
+    if (answer == "s" || answer == "S") return Links::kSave;
+  }
+}
+
 // Saves the list that `dataFile` holds in place of `loaded`'s, and tells how it went. A list
 // that loses every college is saved only on the person's yes at a terminal: an editor that
 // mangled the text's line ends reads as a school alone.
@@ -109,6 +146,9 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, b
              !(typed && askToSaveNoCollege(loaded, in, err))) {
     err << "The edited text holds no college, and vemo2.txt holds " << loaded.colleges.size()
         << ": nothing was saved.\n";
+  } else if (const Links links = typed ? askAboutLinks(loaded, *edited, in, err) : Links::kSave;
+             links != Links::kSave) {
+    if (links == Links::kEditAgain) return Edited::kAgain;
   } else {
     switch (edited->saveInPlaceOf(loaded, err)) {
       case School::Replaced::kSaved:
@@ -116,7 +156,7 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, b
         printSize(*edited, out);
         out << " (it held ";
         printSize(loaded, out);
-        out << "); ";
+        out << "); " << ListChanges::between(loaded, *edited).words() << "; ";
         printUnlisted(*edited, out);
         return Edited::kSaved;
       case School::Replaced::kChanged:
@@ -152,15 +192,13 @@ Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, b
     case TextForm::Outcome::kRefused:
       break;
   }
-  // Told in one piece: a text of millions of bad lines must not take a write for each.
+  // At most kReportsShown lines, each naming the text by its full path, which an editor can
+  // open at the line.
   size_t others = 0;
-  std::string told;
   for (const TextForm::Report& report : TextForm::shownReports(reports, others)) {
-    told.append(EditFile::kName).append(": line ").append(std::to_string(report.line));
-    told.append(": ").append(report.what).append(1, '\n');
+    err << ShownPath{file.path()} << ": line " << report.line << ": " << report.said() << '\n';
   }
-  if (others > 0) told.append(EditFile::kName).append(": " + TextForm::othersLine(others) + "\n");
-  err << told;
+  if (others > 0) err << ShownPath{file.path()} << ": " << TextForm::othersLine(others) << '\n';
   if (typed && askToEditAgain(in, err)) {
     if (file.rewrite()) {
       file.stream() << TextForm::withReports(text, reports, EditFile::kName, kLineEnd);
@@ -196,7 +234,7 @@ Edited lookAtEdit(const School& loaded, bool first, EditFile& file, bool typed, 
 }  // namespace
 
 int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err) {
-  const std::unique_ptr<School> loaded = loadSchool(err);
+  const std::unique_ptr<School> loaded = loadSchoolForOption(err);
   if (loaded == nullptr) return 1;
   EditFile file;
   std::string failure;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -234,7 +235,7 @@ void forEachCourseRow(const School& school, Visit visit) {
       const std::string semester = std::to_string(course.semester);
       going = visit(CourseRow{college.name, kind, unit.name, course.name, course.code,
                               Cell::number(year), Cell::number(semester), course.teacherName,
-                              course.teacher != nullptr ? "yes" : "no"},
+                              course.teacher != nullptr ? "是" : "否"},
                     RowPlace{c, kindWord, u, k});
     }
   });
@@ -320,29 +321,11 @@ size_t printTail(const ListBytes& list, uint64_t fileSize, std::ostream& out) {
   return 1;
 }
 
-// Checks the list; 1 whenever anything is reported, so that a scheduled check can raise an
-// alarm.
-int check(std::ostream& out, std::ostream& err) {
-  const std::unique_ptr<School> school = loadSchool(err);
-  if (school == nullptr) return 1;
-  size_t found = printCheck(*school, out);
-  // The names are checked on the file itself, where each has its line.
-  const DataFolder folder(kDataFileName);
-  int fd = -1;
-  FileFacts facts;
-  if (folder.openFile(false, fd, facts) != DataFolder::Open::kOpened) {
-    err << "Cannot open vemo2.txt!!\n";
-    return 1;
-  }
-  FileInput file(fd);
-  found += printBrokenNames(file, out);
-  found += printTail(school->listBytes(), facts.size, out);
-  out.flush();
-  return out && found == 0 ? 0 : 1;
-}
+// Checks the list and its file (below, beside the walk of the file); the exit status.
+int check(std::ostream& out, std::ostream& err);
 
 int exportList(const std::string& what, std::ostream& out, std::ostream& err) {
-  const std::unique_ptr<School> school = loadSchool(err);
+  const std::unique_ptr<School> school = loadSchoolForOption(err);
   if (school == nullptr) return 1;
 #ifdef _WIN32
   out.flush();
@@ -437,12 +420,12 @@ class NameWalk {
 
   void walkSchool() {
     look("the school's name");
-    const int32_t colleges = reader_.readNumber("");
+    const int32_t colleges = number();
     for (int32_t c = 0; c < colleges && reader_.ok(); ++c) {
       const std::string college = "college " + std::to_string(c + 1);
       look("the name of " + college);
       for (const char* kind : {"department", "institute"}) {
-        const int32_t units = reader_.readNumber("");
+        const int32_t units = number();
         for (int32_t u = 0; u < units && reader_.ok(); ++u) {
           walkUnit(std::string(kind) + " " + std::to_string(u + 1) + " of " + college);
         }
@@ -452,34 +435,80 @@ class NameWalk {
 
   size_t count() const { return count_; }
   const std::string& report() const { return report_; }
+  // The lines that hold text after their number, which the next save drops.
+  size_t dropped() const { return dropped_; }
+  const std::string& droppedReport() const { return droppedReport_; }
+  // What looks like a slip but may be meant: blanks at a name's ends, a teacher's name listed
+  // twice, a course offered twice in one unit.
+  size_t remarks() const { return remarks_; }
+  const std::string& remarksReport() const { return remarksReport_; }
 
  private:
   void walkUnit(const std::string& unit) {
     look("the name of " + unit);
-    const int32_t teachers = reader_.readNumber("");
+    const int32_t teachers = number();
     for (int32_t t = 0; t < teachers && reader_.ok(); ++t) {
-      look("the name of teacher " + std::to_string(t + 1) + " of " + unit);
+      const std::string name(look("the name of teacher " + std::to_string(t + 1) + " of " + unit));
+      const auto first = teacherLines_.emplace(name, reader_.textLine());
+      if (!first.second) {
+        remark("teacher " + name + " is listed again (first on line " +
+               std::to_string(first.first->second) +
+               "): every course of that name goes to the first");
+      }
     }
-    const int32_t courses = reader_.readNumber("");
+    const int32_t courses = number();
+    std::unordered_map<std::string, long> offered;  // code, year and semester: the first line
     for (int32_t k = 0; k < courses && reader_.ok(); ++k) {
       const std::string course = "course " + std::to_string(k + 1) + " of " + unit;
       look("the name of " + course);
-      look("the code of " + course);
-      reader_.readNumber("");
-      reader_.readNumber("");
+      const std::string code(look("the code of " + course));
+      const long codeLine = reader_.textLine();
+      const int32_t year = number();
+      const int32_t semester = number();
       look("the teacher's name of " + course);
+      const std::string offering =
+          code + '\n' + std::to_string(year) + '\n' + std::to_string(semester);
+      const auto first = offered.emplace(offering, codeLine);
+      if (!first.second && reader_.ok()) {
+        remark(codeLine, "course " + code + " of year " + std::to_string(year) + ", semester " +
+                             std::to_string(semester) + " is in " + unit +
+                             " twice (first on line " + std::to_string(first.first->second) + ")");
+      }
     }
   }
 
-  // Reads the next name and notes what is wrong with it, if anything.
-  void look(const std::string& what) {
+  // The next number, noting any text after it on its line.
+  int32_t number() {
+    const int32_t value = reader_.readNumber("");
+    if (reader_.ok() && !reader_.afterNumber().empty()) {
+      ++dropped_;
+      droppedReport_ += "  line " + std::to_string(reader_.numberLine()) + ": read as " +
+                        std::to_string(value) + "; the next save drops \"" + reader_.afterNumber() +
+                        "\"\n";
+    }
+    return value;
+  }
+
+  void remark(const std::string& what) { remark(reader_.textLine(), what); }
+  void remark(long line, const std::string& what) {
+    ++remarks_;
+    remarksReport_ += "  line " + std::to_string(line) + ": " + what + "\n";
+  }
+
+  // Reads the next name and notes what is wrong with it, if anything; the name, until the
+  // next read.
+  std::string_view look(const std::string& what) {
     const std::string_view name = reader_.readText("");
+    if (!name.empty() && (isBlank(name.front()) || isBlank(name.back()))) {
+      remark(what + " has blanks at its ends: \"" + std::string(name) +
+             "\" (a lookup finds it only typed so)");
+    }
     if (test_ == Test::kEditable) {
       scratch_.clear();
-      if (utf8_.appendExactly(name, scratch_)) return;
+      if (utf8_.appendExactly(name, scratch_)) return name;
       ++count_;
       report_ += "  line " + std::to_string(reader_.textLine()) + ": " + what + "\n";
-      return;
+      return name;
     }
     const bool whole = utf8_.isWhole(name);
     bool control = false;
@@ -487,7 +516,7 @@ class NameWalk {
       const auto byte = static_cast<unsigned char>(c);
       control = control || byte < 0x20 || byte == 0x7F || byte == 0x80;
     }
-    if (whole && !control) return;
+    if (whole && !control) return name;
     ++count_;
     report_ += "  line " + std::to_string(reader_.textLine()) + ": " + what +
                (whole     ? " holds a control byte"
@@ -495,7 +524,10 @@ class NameWalk {
                             "holds a control byte"
                           : " is not whole Big5 characters") +
                "\n";
+    return name;
   }
+
+  static bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
   DataReader reader_;
   Test test_;
@@ -503,7 +535,61 @@ class NameWalk {
   std::string scratch_;
   size_t count_ = 0;
   std::string report_;
+  size_t dropped_ = 0;
+  std::string droppedReport_;
+  size_t remarks_ = 0;
+  std::string remarksReport_;
+  std::unordered_map<std::string, long> teacherLines_;  // each teacher's name: its first line
 };
+
+// Tells of the names that cannot be shown, and of the text after numbers, of `walk`, a walk
+// of the whole file: findings, each with its line. How many.
+size_t printFileFindings(const NameWalk& walk, std::ostream& out) {
+  if (walk.count() > 0) {
+    out << kDataFileName << ": " << counted(walk.count(), "name")
+        << (walk.count() == 1 ? " is" : " are") << " not text that can be shown\n"
+        << walk.report();
+  }
+  if (walk.dropped() > 0) {
+    out << kDataFileName << ": " << counted(walk.dropped(), "line")
+        << (walk.dropped() == 1 ? " holds" : " hold")
+        << " text after its number, which the loader passes over and the next save drops\n"
+        << walk.droppedReport();
+  }
+  return walk.count() + walk.dropped();
+}
+
+// Tells of what may be a slip, or meant: remarks, which fail no check.
+void printRemarks(const NameWalk& walk, std::ostream& out) {
+  if (walk.remarks() == 0) return;
+  out << kDataFileName << ": " << counted(walk.remarks(), "remark")
+      << " (not findings: each may be meant)\n"
+      << walk.remarksReport();
+}
+
+// Checks the list; 1 whenever a finding is reported, so that a scheduled check can raise an
+// alarm; remarks alone do not.
+int check(std::ostream& out, std::ostream& err) {
+  const std::unique_ptr<School> school = loadSchoolForOption(err);
+  if (school == nullptr) return 1;
+  size_t found = printCheck(*school, out);
+  // The names and numbers are checked on the file itself, where each has its line.
+  const DataFolder folder(kDataFileName);
+  int fd = -1;
+  FileFacts facts;
+  if (folder.openFile(false, fd, facts) != DataFolder::Open::kOpened) {
+    err << "Cannot open vemo2.txt!!\n";
+    return 1;
+  }
+  FileInput file(fd);
+  NameWalk walk(file, NameWalk::Test::kShowable);
+  walk.walkSchool();
+  found += printFileFindings(walk, out);
+  found += printTail(school->listBytes(), facts.size, out);
+  printRemarks(walk, out);
+  out.flush();
+  return out && found == 0 ? 0 : 1;
+}
 
 }  // namespace
 
@@ -529,14 +615,15 @@ size_t printUneditableNames(std::istream& file, std::ostream& out) {
 }
 
 bool exportCourses(const School& school, std::ostream& out, std::string& failure) {
-  const CourseRow header = {"college", "unit kind", "unit",    "course",        "code",
-                            "year",    "semester",  "teacher", "teacher listed"};
+  // The program's own labels: the text form's, and the course details'.
+  const CourseRow header = {"學院", "系所類別", "系所",     "課程名稱",    "課號",
+                            "年度", "學期",     "授課教師", "授課教師在列"};
   return exportRows(
       header, [&](auto visit) { forEachCourseRow(school, visit); }, courseFailure, out, failure);
 }
 
 bool exportTeachers(const School& school, std::ostream& out, std::string& failure) {
-  const TeacherRow header = {"college", "unit kind", "unit", "teacher", "courses"};
+  const TeacherRow header = {"學院", "系所類別", "系所", "教師", "授課數"};
   return exportRows(
       header, [&](auto visit) { forEachTeacherRow(school, visit); }, teacherFailure, out, failure);
 }

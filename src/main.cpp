@@ -20,7 +20,7 @@ int run(const std::vector<std::string>& options) {
   std::optional<Terminal> terminal;
   std::optional<Terminal::ShownBytes> shownExport;
   if (options.empty() || options[0] != "--export") {
-    terminal.emplace(std::cin, std::cout, std::cerr);
+    terminal.emplace(std::cin, std::cout, std::cerr, !options.empty());
   } else {
     shownExport.emplace(std::cout);  // at a terminal, names, not commands
   }
@@ -28,7 +28,7 @@ int run(const std::vector<std::string>& options) {
     const bool typed = terminal.has_value() && terminal->typed();
     return runOptions(options, std::cin, typed, std::cout, std::cerr);
   }
-  Console console(std::cin, std::cout);
+  Console console(std::cin, std::cout, terminal.has_value() && terminal->typed());
   runProgram(console);
   std::cout.flush();
   return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;

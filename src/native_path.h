@@ -22,4 +22,7 @@ std::string pathKey(const std::filesystem::path& path);
 // The path whose key is `key`: the inverse of pathKey().
 std::filesystem::path pathFromKey(const std::string& key);
 
+// The running program's own file, or an empty path where the system does not tell.
+std::filesystem::path programPath();
+
 #endif  // COURSES_NATIVE_PATH_H_

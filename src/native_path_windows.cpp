@@ -47,3 +47,13 @@ std::filesystem::path pathFromKey(const std::string& key) {
   MultiByteToWideChar(CP_UTF8, 0, key.data(), size, &wide[0], length);
   return std::filesystem::path(wide);
 }
+
+std::filesystem::path programPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+    if (length == 0) return std::filesystem::path();
+    if (length < path.size()) return path.substr(0, length);
+    path.resize(path.size() * 2);  // cut short: a longer path
+  }
+}

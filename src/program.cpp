@@ -8,6 +8,7 @@
 #include "console.h"
 #include "data_folder.h"
 #include "file_input.h"
+#include "native_path.h"
 #include "school.h"
 #include "terminal.h"
 
@@ -41,6 +42,22 @@ std::unique_ptr<School> loadSchool(std::ostream& out) {
   }
   school->keepDataFolder(std::move(folder));
   return school;
+}
+
+std::unique_ptr<School> loadSchoolForOption(std::ostream& err) {
+  std::unique_ptr<School> school = loadSchool(err);
+  std::error_code error;
+  if (school != nullptr || std::filesystem::symlink_status(kDataFileName, error).type() !=
+                               std::filesystem::file_type::not_found) {
+    return school;
+  }
+  // Installed beside the program: share/courses/examples beside its bin.
+  const std::filesystem::path sample =
+      programPath().parent_path().parent_path() / "share" / "courses" / "examples" / kDataFileName;
+  if (std::filesystem::is_regular_file(sample, error)) {
+    err << "The sample list is " << ShownPath{sample} << "; copy it here to try the program.\n";
+  }
+  return nullptr;
 }
 
 void runProgram(Console& console) {

@@ -31,6 +31,12 @@ const char kMenu[] =
     "請選擇功能 : ";
 
 const char kUnitPrompt[] = "請輸入系所名稱: ";
+// What ends the input at a terminal.
+#ifdef _WIN32
+const char kEndKeys[] = "Ctrl-Z、Enter";
+#else
+const char kEndKeys[] = "Ctrl-D";
+#endif
 const char kTeacherPrompt[] = "請輸入教師姓名: ";
 const char kNoUnit[] = "      沒有找到所指定的系所\n";
 const char kNoTeacher[] = "      沒有找到所輸入的教師\n";
@@ -237,7 +243,7 @@ bool School::menu(Console& console) {
   std::ostream& out = console.out();
   out << kMenu;
   int32_t choice = 0;
-  if (!console.readNumber(choice)) return !console.atEnd();
+  if (!console.readNumber(choice)) return !console.atEnd() || warnedOfUnsaved(console);
   switch (choice) {
     case 1:
       return !save(out);
@@ -356,6 +362,15 @@ bool School::saveOnto(School& current, const DataFolder& folder, const DataFileN
   }
   out << "vemo2.txt had changed since it was read; this run's additions were added to it.\n"
       << notCarried.str();
+  return true;
+}
+
+bool School::warnedOfUnsaved(Console& console) {
+  if (additions_.empty() || !console.typed() || warnedAtEnd_) return false;
+  warnedAtEnd_ = true;
+  console.out() << "\n還有 " << additions_.size() << " 筆新增的資料尚未存檔：選 1 存檔，再按一次 "
+                << kEndKeys << " 則不存檔就結束。\n";
+  console.readOnAfterEnd();
   return true;
 }
 

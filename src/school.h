@@ -111,6 +111,9 @@ class School {
   // Saves to the data file and reports a failure. True when the file holds the school, or,
   // when another copy has saved it since it was read, that version with this run's additions.
   bool save(std::ostream& out) const;
+  // True, after telling once how many additions are not saved, when the input ended at a
+  // terminal while some are: the dialogue goes on, and a second end ends it.
+  bool warnedOfUnsaved(Console& console);
   // Saves `current`, the newer version of the file, with this run's additions made on it.
   bool saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
                 const SaveLock& lock, std::ostream& out) const;
@@ -121,6 +124,7 @@ class School {
   ListBytes loaded_;  // the list's own bytes in the data file, as they were read
   std::unique_ptr<DataFolder> dataFolder_;
   std::vector<Addition> additions_;  // what this run added, in the order made
+  bool warnedAtEnd_ = false;         // the person was told that they are not saved
 };
 
 #endif  // COURSES_SCHOOL_H_

@@ -405,8 +405,9 @@ std::unique_ptr<std::streambuf> Terminal::big5Typing(std::streambuf* typed, std:
   return std::make_unique<TypingBuffer>(readLine, echo, promptOf(echo.rdbuf()));
 }
 
-Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err)
-    : in_(in),
+Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err, bool reports)
+    : reports_(reports),
+      in_(in),
       out_(out),
       err_(err),
       oldIn_(in.rdbuf()),
@@ -420,11 +421,12 @@ Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err)
 void Terminal::standBetween() {
   // Every terminal gets names, not commands; one that speaks UTF-8 gets UTF-8 as well.
   const bool utf8 = localeSpeaksUtf8();
-  if (::isatty(STDOUT_FILENO)) {
+  // A report for a person is read in the locale's character set wherever it goes.
+  if (::isatty(STDOUT_FILENO) || (reports_ && utf8)) {
     showing_ = utf8 ? utf8Showing(oldOut_) : big5Showing(oldOut_);
     out_.rdbuf(showing_.get());
   }
-  if (::isatty(STDERR_FILENO)) {
+  if (::isatty(STDERR_FILENO) || (reports_ && utf8)) {
     showingErrors_ = utf8 ? utf8Showing(oldErr_) : big5Showing(oldErr_);
     err_.rdbuf(showingErrors_.get());
   }

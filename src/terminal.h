@@ -19,8 +19,9 @@
 class Terminal {
  public:
   // Puts the conversions in front of `in` (standard input), `out` (standard output) and `err`
-  // (standard error) where they are a terminal that needs them.
-  Terminal(std::istream& in, std::ostream& out, std::ostream& err);
+  // (standard error) where they are a terminal that needs them. `reports`: what is written is
+  // a report for a person, which follows a UTF-8 locale to a pipe or a file too.
+  Terminal(std::istream& in, std::ostream& out, std::ostream& err, bool reports = false);
   Terminal(const Terminal&) = delete;
   Terminal& operator=(const Terminal&) = delete;
   ~Terminal();  // flushes, and gives the streams their own buffers back
@@ -63,6 +64,7 @@ class Terminal {
   // Gives each of the streams that is a terminal the buffer that the terminal needs.
   void standBetween();
 
+  const bool reports_;  // reports for a person, not the dialogue
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;

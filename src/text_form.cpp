@@ -172,7 +172,7 @@ class Reader {
       readLine(text.substr(start, last - start));
       start = next;
     }
-    if (courseOpen_) cutShort("the end of the text");
+    if (courseOpen_) cutShort("the end of the text", 0);
     // A course cut short is told at its own line, found only further on.
     std::stable_sort(
         reports_.begin(), reports_.end(),
@@ -229,7 +229,7 @@ class Reader {
   // Takes the field `label`, whose value starts at `valueAt` of `line`, where it belongs.
   void take(Label label, std::string_view line, size_t valueAt) {
     if (label >= kCode) return takeCourseField(label, line, valueAt);
-    if (courseOpen_) cutShort(std::string("line ") + std::to_string(line_));
+    if (courseOpen_) cutShort("line ", line_);
     absorbing_ = false;
     if (label != kSchool && !haveSchool_ && !schoolReported_) {
       schoolReported_ = true;
@@ -283,8 +283,9 @@ class Reader {
                     "order");
     }
     if (label != nextField_) {
-      report(std::string("expected ") + kBig5Labels[nextField_] + " of the course of line " +
-             std::to_string(courseLine_));
+      reports_.push_back(
+          {line_, std::string("expected ") + kBig5Labels[nextField_] + " of the course of line ",
+           courseLine_});
       courseOpen_ = false;
       absorbing_ = true;
       return;
@@ -308,11 +309,13 @@ class Reader {
     nextField_ = static_cast<Label>(label + 1);
   }
 
-  // Reports the open course as cut short before `where`.
-  void cutShort(const std::string& where) {
+  // Reports the open course as cut short before `where`, and the line `line` unless 0.
+  void cutShort(const char* where, long line) {
     courseOpen_ = false;
-    reports_.push_back({courseLine_, std::string("the course is cut short: expected ") +
-                                         kBig5Labels[nextField_] + " before " + where});
+    reports_.push_back({courseLine_,
+                        std::string("the course is cut short: expected ") +
+                            kBig5Labels[nextField_] + " before " + where,
+                        line});
   }
 
   // The value from `valueAt` of `line`, in Big5 among the names; an empty name, after a
@@ -482,8 +485,9 @@ std::string TextForm::withReports(std::string_view edited, const std::vector<Rep
   text.append(kReportMark).append(kReportHeading).append(lineEnd);
   Big5Text utf8(Big5Text::Direction::kToUtf8);
   for (const Report& report : reports) {
+    const long shift = added - dropped;  // every line number, as the new text has it
     std::string line =
-        name + ": line " + std::to_string(report.line - dropped + added) + ": " + report.what;
+        name + ": line " + std::to_string(report.line + shift) + ": " + report.said(shift);
     text.append(kReportMark);
     utf8.appendReplacing(line, text);
     text.append(lineEnd);

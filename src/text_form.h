@@ -18,6 +18,12 @@ class TextForm {
   struct Report {
     long line;
     std::string what;
+    long mentioned = 0;  // a line of the text that `what` ends by naming, if any
+
+    // What was expected, in words, for a text whose lines are `shift` further down.
+    std::string said(long shift = 0) const {
+      return mentioned == 0 ? what : what + std::to_string(mentioned + shift);
+    }
   };
 
   enum class Outcome {

@@ -62,7 +62,8 @@ std::string VersionRecord::text() const {
   out << "\nloads " << (loads ? "yes" : "no") << "\nbytes " << bytes << "\ncrc32 " << crc32
       << "\nchanged";
   for (const ListChanges::Count& count : changes.count) {
-    out << ' ' << count.added << ' ' << count.removed << ' ' << count.changed;
+    out << ' ' << count.added << ' ' << count.removed << ' ' << count.changed << ' '
+        << count.renamed;
   }
   out << '\n';
   return out.str();
@@ -71,7 +72,7 @@ std::string VersionRecord::text() const {
 bool VersionRecord::fromText(std::string_view text, VersionRecord& record) {
   if (text.substr(0, sizeof kFirstLine) != std::string(kFirstLine) + '\n') return false;
   std::string value;
-  uint64_t number[3 * kRecordKinds];
+  uint64_t number[4 * kRecordKinds];
   if (!valueOf(text, "replaced", value) || !numbersOf(value, number, 1)) return false;
   record.replaced = static_cast<int64_t>(number[0]);
   if (!valueOf(text, "by", record.user)) return false;
@@ -94,11 +95,12 @@ bool VersionRecord::fromText(std::string_view text, VersionRecord& record) {
     return false;
   }
   record.crc32 = static_cast<uint32_t>(number[0]);
-  if (!valueOf(text, "changed", value) || !numbersOf(value, number, 3 * kRecordKinds)) {
+  if (!valueOf(text, "changed", value) || !numbersOf(value, number, 4 * kRecordKinds)) {
     return false;
   }
   for (size_t k = 0; k < kRecordKinds; ++k) {
-    record.changes.count[k] = {number[3 * k], number[3 * k + 1], number[3 * k + 2]};
+    const uint64_t* counts = number + 4 * k;
+    record.changes.count[k] = {counts[0], counts[1], counts[2], counts[3]};
   }
   return true;
 }

@@ -50,8 +50,8 @@ edit() {
 # Edited again: the report comes back at the text's top, and the mended text is saved.
 edit
 await "Edit the text again (e), or leave without saving (q)? [e]"
-screen | grep -qxF "list.txt: line 12: 年度 must be a number" ||
-  fail "the report is not on the screen in UTF-8"
+screen | grep -qxF "$work/tmp/$(ls "$work/tmp")/list.txt: line 12: 年度 must be a number" ||
+  fail "the report is not on the screen in UTF-8, with the text's full path"
 keys e Enter
 await "ENDED-"
 screen | grep -qF "ENDED-0" || fail "the mended edit did not end well"
@@ -76,6 +76,33 @@ screen | grep -qF "ENDED-1" || fail "leaving without saving ends well"
 cmp -s "$sample" "$work/list/vemo2.txt" || fail "the list changed"
 [ -z "$(ls -A "$work/tmp")" ] || fail "the text was left behind: $(ls -A "$work/tmp")"
 echo "edit at a terminal: asked again with the report on top, mended and saved; left unsaved"
+
+# A teacher renamed on the 教師 line alone leaves courses without a listed teacher: asked
+# first; edited again, then saved so on the person's word.
+cp "$sample" "$work/list/vemo2.txt"
+cat >"$work/rename.sh" <<'SH'
+#!/bin/sh
+# The first time only: the teacher's own line, not the courses'.
+[ -e "$(dirname "$0")/renamed" ] && exit 0
+touch "$(dirname "$0")/renamed"
+exec sed -i 's/^    教師: 李小華$/    教師: 李曉華/' "$1"
+SH
+chmod +x "$work/rename.sh"
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-links-$$
+tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
+  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
+     VISUAL='$work/rename.sh' '$program' --edit; echo ENDED-\$?; sleep 30"
+await "Save it so (s), or edit the text again (e)? [e]"
+screen | grep -qF "In the edited text, 2 courses name a teacher who is not listed" ||
+  fail "the unlisted courses are not told before the question"
+keys Enter
+await "Save it so (s), or edit the text again (e)? [e]" 2
+keys s Enter
+await "ENDED-"
+screen | grep -qF "ENDED-0" || fail "saved on the person's word: not a good end"
+iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt" | grep -qx "李曉華" || fail "the rename is not saved"
+echo "links broken at a terminal: asked, edited again, saved on the person's word"
 
 # A restore at a terminal shows the version and asks once: no by default, then yes.
 restore() {

@@ -21,6 +21,15 @@ const char* const kList = kOneCollege;
 
 const char kNothingChanged[] = "vemo2.txt: nothing changed\n";
 
+// The path at the end of `message`'s "kept in PATH": the text's, which each report names.
+std::string keptPath(const std::string& message) {
+  const std::string kept = "kept in ";
+  const size_t at = message.find(kept);
+  if (at == std::string::npos) return "(no path in the message)";
+  const size_t end = message.find('\n', at);
+  return message.substr(at + kept.size(), end - at - kept.size());
+}
+
 // A folder of the test's own: the editor scripts, and the temporary files of the program.
 class Scratch {
  public:
@@ -142,13 +151,22 @@ TEST_F(Edit, TheSummarySaysWhatTheListHoldsAndWhoIsNotListed) {
   const Ran added = editWith(u8"text += '學院: 工學院\\n  研究所: 電機工程研究所\\n'");
   EXPECT_EQ(added.out,
             "vemo2.txt saved: 2 colleges, 3 units, 3 teachers, 2 courses (it held 1 college, 2 "
-            "units, 3 teachers, 2 courses); every course names a listed teacher\n");
+            "units, 3 teachers, 2 courses); +1 college, +1 unit; every course names a listed "
+            "teacher\n");
   const Ran unlisted = editWith(u8"text = text.replace('授課教師: 李小華', '授課教師: 無名氏')");
   EXPECT_EQ(unlisted.out,
             "vemo2.txt saved: 2 colleges, 3 units, 3 teachers, 2 courses (it held 2 colleges, 3 "
-            "units, 3 teachers, 2 courses); 1 course names a teacher who is not listed\n"
+            "units, 3 teachers, 2 courses); 1 course changed; 1 course names a teacher who is "
+            "not listed\n"
             "  物理學系: 古典力學 (PHYS2001), taught by 無名氏\n");
   EXPECT_EQ(unlisted.status, 0);
+  // The same sizes after a rename: the words tell.
+  const Ran renamed = editWith(u8"text = text.replace('李小華', '李大華')");
+  EXPECT_EQ(renamed.out,
+            "vemo2.txt saved: 2 colleges, 3 units, 3 teachers, 2 courses (it held 2 colleges, 3 "
+            "units, 3 teachers, 2 courses); 1 teacher renamed; 1 course names a teacher who is not "
+            "listed\n"
+            "  物理學系: 古典力學 (PHYS2001), taught by 無名氏\n");
 }
 
 // Every awkward name comes back whole through a text that is read again: a remark added makes
@@ -190,9 +208,9 @@ TEST_F(Edit, ATextThatCannotBeReadIsKeptAndNothingSaved) {
   EXPECT_EQ(ran.status, 1);
   const std::string kept = leftovers().size() == 1 ? leftovers()[0] : "";
   EXPECT_EQ(kept, "list.txt");
-  const std::string reports =
-      "list.txt: line 8: column 12: a character that Big5 cannot hold\n"
-      "list.txt: line 16: 年度 must be a number\n";
+  const std::string path = keptPath(ran.err);
+  const std::string reports = path + ": line 8: column 12: a character that Big5 cannot hold\n" +
+                              path + ": line 16: 年度 must be a number\n";
   ASSERT_EQ(ran.err.substr(0, reports.size()), reports);
   EXPECT_EQ(ran.err.substr(reports.size(), 45), "vemo2.txt was not saved; the edited text is k");
   EXPECT_NE(keptText(ran.err).find(u8"年度: 百十二"), std::string::npos);
@@ -285,12 +303,13 @@ TEST_F(Edit, ATextWithoutAnyCollegeIsNotSavedWithoutAYes) {
 TEST_F(Edit, ManyBadLinesAreToldAsTheFirstHundredAndACount) {
   const Ran ran = editWith("text = 'x\\n' * 300000");
   EXPECT_EQ(ran.status, 1);
+  const std::string path = keptPath(ran.err);
   std::string expected;
   for (int line = 1; line <= 100; ++line) {
-    expected += "list.txt: line " + std::to_string(line) +
+    expected += path + ": line " + std::to_string(line) +
                 ": no colon: a record line is a label, a colon and the value\n";
   }
-  expected += "list.txt: and 299900 other lines at fault\n";
+  expected += path + ": and 299900 other lines at fault\n";
   ASSERT_EQ(ran.err.substr(0, expected.size()), expected);
   EXPECT_EQ(ran.err.substr(expected.size(), 45), "vemo2.txt was not saved; the edited text is k");
 }
@@ -507,7 +526,7 @@ TEST(EditAnywhere, UnchangedRemarkedFailedRefusedAndNotText) {
        std::string("vemo2.txt was not saved: the editor (") +
            (windows ? "cmd /c exit 3" : "exit 3;") + ") failed\n"},
       {"a line that is not a record", "echo x >>", "cmd /c echo x >>", kList, 1,
-       "list.txt: line 21: no colon: a record line is a label, a colon and the value\n"
+       "PATH: line 21: no colon: a record line is a label, a colon and the value\n"
        "vemo2.txt was not saved; the edited text is kept in "},
       {"a name that is not Big5", "true", "cmd /c exit 0", "S\n1\nC\n1\nD\n1\nA\xFF\n0\n0\n", 1,
        "Cannot edit vemo2.txt: 1 name is not Big5 text that comes back the same from UTF-8\n"
@@ -523,7 +542,9 @@ TEST(EditAnywhere, UnchangedRemarkedFailedRefusedAndNotText) {
     const Ran ran = run.runWithOptions({"--edit"});
     ::unsetenv("VISUAL");
     EXPECT_EQ(ran.status, c.status) << c.name;
-    EXPECT_EQ(ran.err.substr(0, c.err.size()), c.err) << c.name;
+    std::string err = c.err;
+    if (err.compare(0, 4, "PATH") == 0) err.replace(0, 4, keptPath(ran.err));
+    EXPECT_EQ(ran.err.substr(0, err.size()), err) << c.name;
     EXPECT_EQ(ran.out, "") << c.name;
     EXPECT_EQ(run.readFile("vemo2.txt"), c.file) << c.name;
     const bool kept = c.err.find("is kept in") != std::string::npos;

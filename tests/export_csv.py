@@ -68,8 +68,8 @@ def expected_rows(colleges):
     for index, (_, _, name) in enumerate(registry):
         first.setdefault(name, index)
     linked = [0] * len(registry)
-    courses = [['college', 'unit kind', 'unit', 'course', 'code', 'year', 'semester', 'teacher',
-                'teacher listed']]
+    courses = [['學院', '系所類別', '系所', '課程名稱', '課號', '年度', '學期', '授課教師',
+                '授課教師在列']]
     for college, units in colleges:
         for kind, unit, _, unit_courses in units:
             for name, code, year, semester, teacher in unit_courses:
@@ -77,8 +77,8 @@ def expected_rows(colleges):
                     linked[first[teacher]] += 1
                 courses.append([shown(college), kind, shown(unit), shown(name), shown(code),
                                 str(year), str(semester), shown(teacher),
-                                'yes' if teacher in first else 'no'])
-    teachers = [['college', 'unit kind', 'unit', 'teacher', 'courses']]
+                                '是' if teacher in first else '否'])
+    teachers = [['學院', '系所類別', '系所', '教師', '授課數']]
     index = 0
     for college, units in colleges:
         for kind, unit, unit_teachers, _ in units:

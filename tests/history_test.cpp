@@ -150,9 +150,9 @@ TEST_F(Versions, EachKindOfSaveIsListed) {
   EXPECT_EQ(history.status, 0);
   EXPECT_EQ(masked(history.out),
             "1  WHEN  by USER, a restore: held 1 college, 2 units, 5 teachers, 3 courses; "
-            "+1 teacher, -3 teachers, -1 course, 1 course changed\n"
+            "-2 teachers, -1 course, 1 teacher renamed, 1 course changed\n"
             "2  WHEN  by USER, an edit: held 1 college, 2 units, 5 teachers, 3 courses; "
-            "+1 teacher, -1 teacher, 1 course changed\n"
+            "1 teacher renamed, 1 course changed\n"
             "3  WHEN  by USER, a merge: held 1 college, 2 units, 5 teachers, 2 courses; "
             "+1 course\n"
             "4  WHEN  by USER, the menu's save: held 1 college, 2 units, 4 teachers, 2 courses; "
@@ -172,8 +172,8 @@ TEST_F(Versions, AVersionAgainstTheListShowsExactlyTheChangedLines) {
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(
       masked(shown.out),
-      "Version 1 (replaced WHEN by USER, an edit) against vemo2.txt now: +1 teacher, -1 teacher, "
-      "1 course changed\n"
+      "Version 1 (replaced WHEN by USER, an edit) against vemo2.txt now: 1 teacher renamed, 1 "
+      "course changed\n"
       "--- version 1\n"
       "+++ vemo2.txt\n"
       "@@ -5,7 +5,7 @@\n"

@@ -22,4 +22,14 @@ cp "$sample" "$work/vemo2.txt"
 (cd "$work" && printf '1\n\n' | "$program" >"$work/printed") || fail "the installed program failed"
 [ "$(tail -c 30 "$work/printed")" = "Press <enter> to continue ..." ] || fail "no closing pause"
 cmp -s "$sample" "$work/vemo2.txt" || fail "the save changed the sample"
-echo "installed into a prefix: bin/courses loads and saves share/courses/examples/vemo2.txt"
+# Where there is no list, an option says where the sample is; the menu's message stays as it is.
+mkdir "$work/empty"
+(cd "$work/empty" && "$program" --check </dev/null >/dev/null 2>"$work/said")
+[ "$(cat "$work/said")" = "Cannot open vemo2.txt!!
+The sample list is $sample; copy it here to try the program." ] ||
+  fail "no list: an option said $(cat "$work/said")"
+(cd "$work/empty" && printf '\n' | "$program" >"$work/said" 2>&1)
+[ "$(cat "$work/said")" = "Cannot open vemo2.txt!!
+Press <enter> to continue ..." ] || fail "no list: the menu said $(cat "$work/said")"
+echo "installed into a prefix: bin/courses loads and saves share/courses/examples/vemo2.txt;"
+echo "  where there is no list, an option names the sample"

@@ -22,12 +22,12 @@ const char kAwkward[] =
 #define BOM "\xEF\xBB\xBF"
 
 const char kAwkwardCourses[] =
-    BOM u8"college,unit kind,unit,course,code,year,semester,teacher,teacher listed\r\n"
-    u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",\"功課, 一\",\"C\"\"1\",93,-1,許功,yes\r\n"
-    u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",無人,C2,94,2,不在,no\r\n";
+    BOM u8"學院,系所類別,系所,課程名稱,課號,年度,學期,授課教師,授課教師在列\r\n"
+    u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",\"功課, 一\",\"C\"\"1\",93,-1,許功,是\r\n"
+    u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",無人,C2,94,2,不在,否\r\n";
 
 const char kAwkwardTeachers[] =
-    BOM u8"college,unit kind,unit,teacher,courses\r\n"
+    BOM u8"學院,系所類別,系所,教師,授課數\r\n"
     u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",許功,1\r\n"
     u8"\"A, B 學院\",學系,\"\"\"引號\"\"學系\",\" 空白 \",0\r\n";
 
@@ -57,13 +57,13 @@ const char kFormulas[] =
     "普通\nC3\n94\n2\n+1\n0\n";
 
 const char kFormulaCourses[] =
-    BOM u8"college,unit kind,unit,course,code,year,semester,teacher,teacher listed\r\n"
-    u8"'=學院,學系,'+學系,\"'=HYPERLINK(\"\"http://x/?d=\"\"&A2,\"\"按\"\")\",'\tC1,-5,-1,'-老師,yes\r\n"
-    u8"'=學院,學系,'+學系,\"'\r=課\",'@C2,93,1,'@老師,yes\r\n"
-    u8"'=學院,學系,'+學系,普通,C3,94,2,'+1,no\r\n";
+    BOM u8"學院,系所類別,系所,課程名稱,課號,年度,學期,授課教師,授課教師在列\r\n"
+    u8"'=學院,學系,'+學系,\"'=HYPERLINK(\"\"http://x/?d=\"\"&A2,\"\"按\"\")\",'\tC1,-5,-1,'-老師,是\r\n"
+    u8"'=學院,學系,'+學系,\"'\r=課\",'@C2,93,1,'@老師,是\r\n"
+    u8"'=學院,學系,'+學系,普通,C3,94,2,'+1,否\r\n";
 
 const char kFormulaTeachers[] =
-    BOM u8"college,unit kind,unit,teacher,courses\r\n"
+    BOM u8"學院,系所類別,系所,教師,授課數\r\n"
     u8"'=學院,學系,'+學系,'-老師,1\r\n"
     u8"'=學院,學系,'+學系,'@老師,1\r\n";
 
@@ -183,8 +183,96 @@ TEST(Options, CheckTheSampleAndAMissingFile) {
   EXPECT_EQ(sample.status, 0);
   EXPECT_EQ(folded(sample.out),
             "vemo2.txt: 3 colleges, 10 units, 17 teachers, 40 courses; every course names a "
-            "listed teacher\n");
+            "listed teacher\n"
+            "vemo2.txt: 1 remark (not findings: each may be meant)\n"
+            "  line 74: teacher 陳建國 is listed again (first on line 9): every course of that "
+            "name goes to the first\n");
   EXPECT_EQ(folder.readRawFile("vemo2.txt"), sampleUniversity());
+}
+
+// A report is for a person: in a UTF-8 locale it is UTF-8 through a pipe too; in any other,
+// the C locale included, Big5 as the list is.
+TEST(Options, ReportsFollowTheLocaleWhereverTheyGo) {
+  if (windowsProgram()) GTEST_SKIP() << "a POSIX locale";
+  ProgramRun run;
+  run.writeFile("vemo2.txt", kCampus);
+  const std::string big5 =
+      "vemo2.txt: 2 colleges, 6 units, 11 teachers, 8 courses; 1 course names a teacher who is "
+      "not listed\n"
+      "  光電研究所: 非常非常長的課程名稱 (VERYLONGCODE1), taught by 很長的教師名字\n";
+  const Ran inC = run.runWithOptions({"--check"});
+  EXPECT_EQ(inC.out.substr(0, big5.size()), big5);
+  run.useLocale("C.UTF-8");
+  const Ran utf8 = run.runWithOptions({"--check"});
+  const std::string inUtf8 =
+      u8"vemo2.txt: 2 colleges, 6 units, 11 teachers, 8 courses; 1 course names a teacher who "
+      u8"is not listed\n"
+      u8"  光電研究所: 非常非常長的課程名稱 (VERYLONGCODE1), taught by 很長的教師名字\n";
+  EXPECT_EQ(utf8.out.substr(0, inUtf8.size()), inUtf8);
+  EXPECT_EQ(utf8.status, 1);
+  // The export stays UTF-8 as it is, in any locale.
+  EXPECT_EQ(run.runWithOptions({"--export", "teachers"}).out.substr(0, 3), "\xEF\xBB\xBF");
+}
+
+// What the next save would change unasked is a finding; what looks like a slip but may be meant
+// is a remark, after the findings, and fails no check.
+TEST(Options, CheckTellsTextAfterNumbersAndRemarks) {
+  const std::string list = kOneCollege;
+  const auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = list;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string sizes =
+      "vemo2.txt: 1 college, 2 units, 3 teachers, 2 courses; every course names a listed "
+      "teacher\n";
+  const std::string dropped =
+      "vemo2.txt: 1 line holds text after its number, which the loader passes over and the "
+      "next save drops\n";
+  const std::string remark = "vemo2.txt: 1 remark (not findings: each may be meant)\n";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string told;  // after the sizes
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"a year written 11a", with("112\n", "11a\n"),
+       dropped + "  line 12: read as 11; the next save drops \"a\"\n", 1},
+      {"a semester with a remark", with("112\n1\n", "112\n1 (上)\n"),
+       dropped + "  line 13: read as 1; the next save drops \"(上)\"\n", 1},
+      {"a year 112.5", with("PHYS2001\n112\n", "PHYS2001\n112.5\n"),
+       dropped + "  line 17: read as 112; the next save drops \".5\"\n", 1},
+      {"blanks after a number only", with("PHYS2001\n112\n", "PHYS2001\n112 \t\r\n"), "", 0},
+      {"blanks at a name's end", with("陳建國\n", "陳建國 \n"),
+       remark + "  line 23: the name of teacher 1 of institute 1 of college 1 has blanks at its "
+                "ends: \"陳建國 \" (a lookup finds it only typed so)\n",
+       0},
+      {"a teacher's name twice", with("陳建國\n", "王大明\n"),
+       remark + "  line 23: teacher 王大明 is listed again (first on line 7): every course of that "
+                "name goes to the first\n",
+       0},
+      {"one offering twice in a unit", with("PHYS2001\n112\n2\n", "PHYS1001\n112\n1\n"),
+       remark +
+           "  line 16: course PHYS1001 of year 112, semester 1 is in department 1 of college 1 "
+           "twice (first on line 11)\n",
+       0},
+      {"a finding and a remark", with("陳建國\n0", "陳建國 \n0 x"),
+       "vemo2.txt: 1 line holds text after its number, which the loader passes over and the "
+       "next save drops\n  line 24: read as 0; the next save drops \"x\"\n" +
+           remark +
+           "  line 23: the name of teacher 1 of institute 1 of college 1 has blanks at its "
+           "ends: \"陳建國 \" (a lookup finds it only typed so)\n",
+       1},
+  };
+  ProgramRun run;
+  for (const Case& c : cases) {
+    run.writeFile("vemo2.txt", c.file);
+    const Ran checked = run.runWithOptions({"--check"});
+    EXPECT_EQ(folded(checked.out), sizes + c.told) << c.name;
+    EXPECT_EQ(checked.status, c.status) << c.name;
+    EXPECT_EQ(checked.err, "") << c.name;
+  }
 }
 
 TEST(Options, CheckReportsEachMalformedFileAsTheDialogueDoes) {

@@ -180,6 +180,13 @@ void ProgramRun::takeTheRunsPlace() const {
   }
   if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
   if (!winePrefix_.empty()) ::setenv("WINEPREFIX", winePrefix_.c_str(), 1);
+  // The C locale unless the test asks for another, whatever the tester's own is (the Windows
+  // program's is the Wine prefix's, which a test may set through the environment).
+  if (!locale_.empty()) {
+    ::setenv("LC_ALL", locale_.c_str(), 1);
+  } else if (!windowsProgram()) {
+    ::setenv("LC_ALL", "C", 1);
+  }
   // The earlier versions that its saves keep are the run's, never the tester's own.
   if (uid_ < 0 && std::getenv("XDG_STATE_HOME") == nullptr) {
     ::setenv("XDG_STATE_HOME", stateHome().c_str(), 1);

@@ -64,6 +64,8 @@ class ProgramRun {
   // Runs the program as the user `uid` (any number: no account is needed) of the group `gid`,
   // who also belongs to `groups`. False when the tests do not run as root.
   bool runAs(int uid, int gid, const std::vector<int>& groups = {});
+  // Runs the program in the locale `locale` (LC_ALL), not the C locale.
+  void useLocale(const std::string& locale) { locale_ = locale; }
   // Runs the program with `mask` as its umask.
   void useUmask(int mask) { umask_ = mask; }
   // Runs the Windows program under the Wine prefix `prefix`: another prefix, with a wine
@@ -117,6 +119,7 @@ class ProgramRun {
   int gid_ = -1;
   std::vector<int> groups_;
   int umask_ = -1;
+  std::string locale_;
   std::string winePrefix_;
   std::string program_;
   std::chrono::seconds patience_{20};

@@ -83,6 +83,24 @@ screen | grep -qF '壞^[]2;HACKED^G^[[2J人' || fail "the name's controls are no
 screen | grep -qF ENDED-3 || fail "a name cleared the screen"
 keys C-d
 await ENDED-4
+
+# An addition not saved: the first Ctrl-D at the menu says so and shows the menu again; the
+# second ends without saving.
+cp "$hostile/vemo2.txt" "$hostile/before"
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-unsaved-$$  # a server of its own: one started at once on the old socket may die
+tmux -L "$socket" new-session -d -s courses -x 100 -y 40 \
+  "cd '$hostile' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/build/courses'; echo ENDED-5; sleep 30"
+await "請選擇功能 :"
+keys 8 Enter "物理學系" Enter "新老師" Enter
+await "請選擇功能 :" 2
+keys C-d
+await "還有 1 筆新增的資料尚未存檔：選 1 存檔，再按一次 Ctrl-D 則不存檔就結束。"
+await "請選擇功能 :" 3
+screen | grep -qF ENDED-5 && fail "the first Ctrl-D with an addition not saved ended the dialogue"
+keys C-d
+await ENDED-5
+cmp -s "$hostile/before" "$hostile/vemo2.txt" || fail "the second Ctrl-D saved"
 echo "terminal: read and typed in UTF-8 with no helper; columns line up, 😀 refused and asked" \
   "again, a 24-character name kept, one Ctrl-D ends at the menu and at a text prompt, a" \
-  "name's controls shown as escapes"
+  "name's controls shown as escapes; with an addition not saved, the first Ctrl-D warns"

@@ -44,7 +44,7 @@ std::string dataFileOf(const std::string& text) {
   }
   std::string told;
   for (const auto& report : reports) {
-    told += "line " + std::to_string(report.line) + ": " + report.what + "\n";
+    told += "line " + std::to_string(report.line) + ": " + report.said() + "\n";
   }
   return told;
 }
