@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "school.h"
 #include "terminal.h"
 #include "text_form.h"
+#include "text_merge.h"
 
 namespace {
 
@@ -27,8 +29,9 @@ const char kLineEnd[] = "\r\n";
 const char kLineEnd[] = "\n";
 #endif
 
-// What came of the text that the editor left.
-enum class Edited { kSaved, kNothingChanged, kAgain, kNotSaved };
+// What came of the text that the editor left. kOvertaken: the list changed meanwhile, and the
+// person at the terminal may carry the edit over.
+enum class Edited { kSaved, kNothingChanged, kAgain, kNotSaved, kOvertaken };
 
 // An output stream that holds nothing and only tells whether what is written to it is exactly
 // `expected`.
@@ -160,6 +163,7 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, b
         printUnlisted(*edited, out);
         return Edited::kSaved;
       case School::Replaced::kChanged:
+        if (typed) return Edited::kOvertaken;
         file.keep();
         err << "vemo2.txt changed while it was being edited (another copy saved it, or it was "
                "edited or removed): nothing was saved. The edited text is kept in "
@@ -231,10 +235,64 @@ Edited lookAtEdit(const School& loaded, bool first, EditFile& file, bool typed, 
   return takeEdit(loaded, text, file, typed, in, out, err);
 }
 
+// Keeps the text of `file`, which was not carried over, and says where.
+void keepOvertaken(EditFile& file, std::ostream& err) {
+  file.keep();
+  err << "vemo2.txt: nothing was saved. The edited text is kept in " << ShownPath{file.path()}
+      << "; run courses --edit again and carry the changes over from it.\n";
+}
+
+// Asks the person at the terminal whether to carry the edit in `file`, made on `loaded`, over
+// onto the list as it is now, three ways, as version control merges. True when it was: `file`
+// then holds the merged text, and `loaded` the list it was merged onto. Otherwise the text is
+// kept and named.
+bool carryOver(std::unique_ptr<School>& loaded, EditFile& file, std::istream& in,
+               std::ostream& err) {
+  err << "vemo2.txt changed while it was being edited (another copy saved it, or it was edited "
+         "or removed).\nCarry the edit over onto the list as it is now (c), or leave without "
+         "saving (q)? [c] ";
+  err.flush();
+  std::string answer;
+  for (;;) {
+    if (!std::getline(in, answer)) {
+      err << '\n';
+      answer = "q";
+    }
+    if (answer.empty() || answer == "c" || answer == "C" || answer == "q" || answer == "Q") break;
+    err << "Carry the edit over (c), or leave without saving (q)? [c] ";
+    err.flush();
+  }
+  std::string edited;
+  std::unique_ptr<School> now;
+  std::ostringstream base, theirs;
+  if (answer == "q" || answer == "Q" || !file.read(edited) ||
+      (now = loadSchoolForOption(err)) == nullptr || !TextForm::write(*loaded, kLineEnd, base) ||
+      !TextForm::write(*now, kLineEnd, theirs)) {
+    keepOvertaken(file, err);
+    return false;
+  }
+  bool conflict = false;
+  const std::string merged = text_merge::merge(base.str(), edited, theirs.str(), "your edit",
+                                               "vemo2.txt now", kLineEnd, conflict);
+  if (!file.rewrite() || !(file.stream() << merged) || !file.finishWriting()) {
+    err << "Cannot write " << ShownPath{file.path()} << '\n';
+    keepOvertaken(file, err);
+    return false;
+  }
+  loaded = std::move(now);
+  if (conflict) {
+    err << "Carried over. Where both changed the same lines, the text holds both, between "
+           "<<<<<<< and >>>>>>>: keep what you want and remove the marks.\n";
+  } else {
+    err << "Carried over onto the list as it is now: see that the text is right.\n";
+  }
+  return true;
+}
+
 }  // namespace
 
 int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err) {
-  const std::unique_ptr<School> loaded = loadSchoolForOption(err);
+  std::unique_ptr<School> loaded = loadSchoolForOption(err);
   if (loaded == nullptr) return 1;
   EditFile file;
   std::string failure;
@@ -267,6 +325,9 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     Edited edited = Edited::kNotSaved;
     try {
       edited = lookAtEdit(*loaded, first, file, typed, in, out, err);
+      if (edited == Edited::kOvertaken) {
+        edited = carryOver(loaded, file, in, err) ? Edited::kAgain : Edited::kNotSaved;
+      }
     } catch (const std::bad_alloc&) {
       // The person's edit is never lost: whatever ends it, the text stays, and is named.
       file.keep();
@@ -283,6 +344,7 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
         return 0;
       case Edited::kNotSaved:
         return 1;
+      case Edited::kOvertaken:  // carried over, or not, above
       case Edited::kAgain:
         break;
     }

@@ -199,6 +199,12 @@ class Reader {
 
  private:
   void readLine(std::string_view line) {
+    if (isMergeMark(line)) {
+      anyRecord_ = true;
+      return report(
+          "a mark of a carried-over edit where both sides changed these lines: keep the lines "
+          "you want and remove the marks");
+    }
     size_t at = 0;
     while (at < line.size() && isBlank(line[at])) ++at;
     if (at == line.size() || line[at] == '#') return;
@@ -217,6 +223,13 @@ class Reader {
     size_t valueAt = colon + 1;
     if (valueAt < line.size() && isBlank(line[valueAt])) ++valueAt;
     take(label, line, valueAt);
+  }
+
+  static bool isMergeMark(std::string_view line) {
+    for (const std::string_view mark : {"<<<<<<<", "=======", ">>>>>>>"}) {
+      if (line.substr(0, mark.size()) == mark) return true;
+    }
+    return false;
   }
 
   static Label labelOf(std::string_view word) {

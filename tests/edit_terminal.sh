@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # courses --edit at a UTF-8 terminal: a text that cannot be read is reported on the screen in
 # UTF-8, and the person is asked whether to edit it again, with the report at its top, or to
-# leave without saving. Then courses --restore, which asks once before it restores. tmux runs the program; the editor is a script that breaks the text the
+# leave without saving. Then courses --restore, which asks once before it restores; an edit
+# that leaves courses without a listed teacher, asked about; and an edit overtaken by another
+# save, carried over three ways. tmux runs the program; the editor is a script that breaks the text the
 # first time and mends it the second. Skipped (77) where tmux or python3 is missing.
 #
 #   edit_terminal.sh PROGRAM SAMPLE
@@ -77,33 +79,6 @@ cmp -s "$sample" "$work/list/vemo2.txt" || fail "the list changed"
 [ -z "$(ls -A "$work/tmp")" ] || fail "the text was left behind: $(ls -A "$work/tmp")"
 echo "edit at a terminal: asked again with the report on top, mended and saved; left unsaved"
 
-# A teacher renamed on the 教師 line alone leaves courses without a listed teacher: asked
-# first; edited again, then saved so on the person's word.
-cp "$sample" "$work/list/vemo2.txt"
-cat >"$work/rename.sh" <<'SH'
-#!/bin/sh
-# The first time only: the teacher's own line, not the courses'.
-[ -e "$(dirname "$0")/renamed" ] && exit 0
-touch "$(dirname "$0")/renamed"
-exec sed -i 's/^    教師: 李小華$/    教師: 李曉華/' "$1"
-SH
-chmod +x "$work/rename.sh"
-tmux -L "$socket" kill-server 2>/dev/null
-socket=courses-links-$$
-tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
-  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-     VISUAL='$work/rename.sh' '$program' --edit; echo ENDED-\$?; sleep 30"
-await "Save it so (s), or edit the text again (e)? [e]"
-screen | grep -qF "In the edited text, 2 courses name a teacher who is not listed" ||
-  fail "the unlisted courses are not told before the question"
-keys Enter
-await "Save it so (s), or edit the text again (e)? [e]" 2
-keys s Enter
-await "ENDED-"
-screen | grep -qF "ENDED-0" || fail "saved on the person's word: not a good end"
-iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt" | grep -qx "李曉華" || fail "the rename is not saved"
-echo "links broken at a terminal: asked, edited again, saved on the person's word"
-
 # A restore at a terminal shows the version and asks once: no by default, then yes.
 restore() {
   # A server of its own each time: one started on a socket right after kill-server may die
@@ -132,3 +107,91 @@ screen | grep -qF "ENDED-0" || fail "the restore did not end well"
 screen | grep -qF "vemo2.txt restored from version 1" || fail "the restore does not say so"
 cmp -s "$sample" "$work/list/vemo2.txt" || fail "the restored list is not the version"
 echo "restore at a terminal: the version shown, no by default, then restored on yes"
+
+# A teacher renamed on the 教師 line alone leaves courses without a listed teacher: asked
+# first; edited again, then saved so on the person's word.
+cp "$sample" "$work/list/vemo2.txt"
+cat >"$work/rename.sh" <<'SH'
+#!/bin/sh
+# The first time only: the teacher's own line, not the courses'.
+[ -e "$(dirname "$0")/renamed" ] && exit 0
+touch "$(dirname "$0")/renamed"
+exec sed -i 's/^    教師: 李小華$/    教師: 李曉華/' "$1"
+SH
+chmod +x "$work/rename.sh"
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-links-$$
+tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
+  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
+     VISUAL='$work/rename.sh' '$program' --edit; echo ENDED-\$?; sleep 30"
+await "Save it so (s), or edit the text again (e)? [e]"
+screen | grep -qF "In the edited text, 2 courses name a teacher who is not listed" ||
+  fail "the unlisted courses are not told before the question"
+keys Enter
+await "Save it so (s), or edit the text again (e)? [e]" 2
+keys s Enter
+await "ENDED-"
+screen | grep -qF "ENDED-0" || fail "saved on the person's word: not a good end"
+iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt" | grep -qx "李曉華" || fail "the rename is not saved"
+echo "links broken at a terminal: asked, edited again, saved on the person's word"
+
+# Another copy saves while the editor runs: at a terminal the edit is carried over, three
+# ways. The editor's first round changes the first course's semester and has the list changed
+# beside it (the "other" file says how); a second round leaves the marks of a conflict, and a
+# third keeps the edit's side.
+cat >"$work/overtaken.py" <<'PY'
+import os, re, sys
+path = sys.argv[1]
+here = os.path.dirname(os.path.abspath(__file__))
+rounds = os.path.join(here, "overtaken-rounds")
+n = int(open(rounds).read()) + 1 if os.path.exists(rounds) else 1
+open(rounds, "w").write(str(n))
+text = open(path, encoding="utf-8").read()
+if n == 1:
+    text = text.replace("學期: 1", "學期: 2", 1)
+    other = open(os.path.join(here, "other")).read().strip()
+    data = open("vemo2.txt", encoding="cp950").read()
+    if other == "teacher":
+        data = data.replace("物理學系\n3\n", "物理學系\n4\n林志明\n", 1)
+    else:
+        data = data.replace("PHYS1001\n112\n1\n", "PHYS1001\n112\n3\n", 1)
+    open("vemo2.txt", "w", encoding="cp950").write(data)
+elif n == 3:
+    text = re.sub(r"<<<<<<< [^\n]*\n(.*?)=======\n.*?>>>>>>> [^\n]*\n", r"\1", text, flags=re.S)
+    text = "\n".join(l for l in text.split("\n") if not l.startswith("# !! ")) 
+open(path, "w", encoding="utf-8").write(text)
+PY
+overtaken() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  socket=courses-overtaken-$$-$1
+  rm -f "$work/overtaken-rounds"
+  echo "$1" >"$work/other"
+  cp "$sample" "$work/list/vemo2.txt"
+  tmux -L "$socket" new-session -d -s courses -x 160 -y 50 \
+    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
+       VISUAL='python3 $work/overtaken.py' '$program' --edit; echo ENDED-\$?; sleep 30"
+}
+overtaken teacher
+await "Carry the edit over onto the list as it is now (c), or leave without saving (q)? [c]"
+keys Enter
+await "ENDED-"
+screen | grep -qF "Carried over onto the list as it is now: see that the text is right." ||
+  fail "carried over: not said"
+screen | grep -qF "ENDED-0" || fail "carried over: not saved"
+list=$(iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt")
+printf '%s\n' "$list" | grep -qx "林志明" || fail "carried over: the other copy's teacher is lost"
+printf '%s\n' "$list" | sed -n 15p | grep -qx 2 || fail "carried over: the edit's semester is lost"
+overtaken semester
+await "Carry the edit over onto the list as it is now (c), or leave without saving (q)? [c]"
+keys c Enter
+await "Edit the text again (e), or leave without saving (q)? [e]"
+screen | grep -qF "between <<<<<<< and >>>>>>>: keep what you want and remove the marks." ||
+  fail "a conflict: not said"
+screen | grep -qF "a mark of a carried-over edit where both sides changed these lines" ||
+  fail "a conflict: the marks are not refused"
+keys e Enter
+await "ENDED-"
+screen | grep -qF "ENDED-0" || fail "a conflict resolved: not saved"
+iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt" | sed -n 14p | grep -qx 2 ||
+  fail "a conflict resolved: the side kept is not saved"
+echo "overtaken at a terminal: carried over three ways; a conflict marked, refused, resolved, saved"
