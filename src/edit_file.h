@@ -54,6 +54,7 @@ class EditFile {
 
   // The file stays where it is when this goes, for the person to carry over.
   void keep() { kept_ = true; }
+  bool kept() const { return kept_; }
   const std::filesystem::path& path() const { return path_; }
   static const char kName[];
 

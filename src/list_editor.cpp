@@ -1,5 +1,6 @@
 #include "list_editor.h"
 
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "data_folder.h"
 #include "edit_file.h"
 #include "file_input.h"
+#include "kept_edit.h"
 #include "list_changes.h"
 #include "list_tools.h"
 #include "memory_input.h"
@@ -246,8 +248,8 @@ void keepOvertaken(EditFile& file, std::ostream& err) {
 // onto the list as it is now, three ways, as version control merges. True when it was: `file`
 // then holds the merged text, and `loaded` the list it was merged onto. Otherwise the text is
 // kept and named.
-bool carryOver(std::unique_ptr<School>& loaded, EditFile& file, std::istream& in,
-               std::ostream& err) {
+bool carryOver(std::unique_ptr<School>& loaded, std::string& baseText, EditFile& file,
+               std::istream& in, std::ostream& err) {
   err << "vemo2.txt changed while it was being edited (another copy saved it, or it was edited "
          "or removed).\nCarry the edit over onto the list as it is now (c), or leave without "
          "saving (q)? [c] ";
@@ -280,6 +282,7 @@ bool carryOver(std::unique_ptr<School>& loaded, EditFile& file, std::istream& in
     return false;
   }
   loaded = std::move(now);
+  baseText = theirs.str();
   if (conflict) {
     err << "Carried over. Where both changed the same lines, the text holds both, between "
            "<<<<<<< and >>>>>>>: keep what you want and remove the marks.\n";
@@ -289,32 +292,94 @@ bool carryOver(std::unique_ptr<School>& loaded, EditFile& file, std::istream& in
   return true;
 }
 
+// Records the text of `file` as kept for `keptEdit`, made on `base`, if it is kept when this
+// goes.
+struct KeptRecorder {
+  const EditFile& file;
+  const KeptEdit& keptEdit;
+  const std::string& base;
+  ~KeptRecorder() {
+    if (file.kept()) (void)keptEdit.record(file.path(), base);
+  }
+};
+
+// The text to hand out for `base`: the list's text, or, when an earlier edit's text is kept and
+// the person at the terminal goes on from it (`wentOn`), that text carried over onto the list
+// as it is now. Without a terminal, a kept text is named and left.
+std::string goOnFromKept(const KeptEdit& keptEdit, const std::string& base, bool typed,
+                         std::istream& in, std::ostream& err, bool& wentOn) {
+  std::filesystem::path path;
+  std::string text, keptBase;
+  if (!keptEdit.find(path, text, keptBase)) return base;
+  err << "An edit of vemo2.txt that was not saved is kept in " << ShownPath{path} << '\n';
+  if (!typed) {
+    err << "(courses --edit at a terminal can go on from it)\n";
+    return base;
+  }
+  std::string answer;
+  for (;;) {
+    err << "Go on from it (g), or start anew and remove it (n)? [g] ";
+    err.flush();
+    if (!std::getline(in, answer)) {
+      err << '\n';
+      return base;  // asked nothing: it stays
+    }
+    if (answer.empty() || answer == "g" || answer == "G") break;
+    if (answer == "n" || answer == "N") {
+      keptEdit.forget();
+      return base;
+    }
+  }
+  bool conflict = false;
+  std::string merged = text_merge::merge(keptBase, TextForm::withoutReports(text), base,
+                                         "your edit", "vemo2.txt now", kLineEnd, conflict);
+  wentOn = true;
+  if (conflict) {
+    err << "Where both changed the same lines, the text holds both, between <<<<<<< and "
+           ">>>>>>>: keep what you want and remove the marks.\n";
+  }
+  return merged;
+}
+
 }  // namespace
 
 int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err) {
   std::unique_ptr<School> loaded = loadSchoolForOption(err);
   if (loaded == nullptr) return 1;
+  std::ostringstream handedOut;
+  if (!TextForm::write(*loaded, kLineEnd, handedOut)) {
+    reportUneditable(err);
+    return 1;
+  }
+  std::string base = handedOut.str();  // the list's text that the edit is made on
+  const KeptEdit keptEdit(DataFolder(kDataFileName).filePath());
+  bool wentOn = false;
+  std::string text = goOnFromKept(keptEdit, base, typed, in, err, wentOn);
   EditFile file;
+  // However the edit ends, a text that it keeps is found again by the next.
+  const KeptRecorder recorder{file, keptEdit, base};
   std::string failure;
   if (!file.create(failure)) {
     err << "Cannot edit vemo2.txt: " << failure << '\n';
     return 1;
   }
-  if (!TextForm::write(*loaded, kLineEnd, file.stream())) {
-    reportUneditable(err);
-    return 1;
-  }
+  file.stream() << text;
+  if (wentOn) keptEdit.forget();
   if (!file.finishWriting()) {
     err << "Cannot edit vemo2.txt: cannot write " << ShownPath{file.path()} << '\n';
     return 1;
   }
   file.watchSignals();
-  for (bool first = true;; first = false) {
+  for (bool first = !wentOn;; first = false) {
     out.flush();
     err.flush();
     file.keepOnSignal(true);  // from now on the text may hold the person's changes
     if (!file.edit()) {
       err << "vemo2.txt was not saved: the editor (" << EditFile::editor() << ") failed\n";
+      if (!file.unchanged()) {
+        file.keep();  // what was typed before the editor failed is the person's
+        err << "The edited text is kept in " << ShownPath{file.path()} << '\n';
+      }
       return 1;
     }
     if (!file.inPlace()) {
@@ -326,7 +391,7 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     try {
       edited = lookAtEdit(*loaded, first, file, typed, in, out, err);
       if (edited == Edited::kOvertaken) {
-        edited = carryOver(loaded, file, in, err) ? Edited::kAgain : Edited::kNotSaved;
+        edited = carryOver(loaded, base, file, in, err) ? Edited::kAgain : Edited::kNotSaved;
       }
     } catch (const std::bad_alloc&) {
       // The person's edit is never lost: whatever ends it, the text stays, and is named.

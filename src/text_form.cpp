@@ -482,6 +482,14 @@ std::string TextForm::othersLine(size_t others) {
          " at fault";
 }
 
+std::string_view TextForm::withoutReports(std::string_view edited) {
+  while (edited.substr(0, kReportMark.size()) == kReportMark) {
+    size_t end = 0;
+    edited.remove_prefix(lineEndAfter(edited, 0, end));
+  }
+  return edited;
+}
+
 std::string TextForm::withReports(std::string_view edited, const std::vector<Report>& all,
                                   const std::string& name, const char* lineEnd) {
   size_t others = 0;

@@ -53,6 +53,9 @@ class TextForm {
   // `edited`, a text that read() refused, with `reports` at its top as remarks for the person
   // who mends it, their line numbers those of the new text; `name` is the text's file name.
   // Remarks of an earlier refusal are dropped first, so that they never pile up.
+  // `edited` without the remarks of a refusal at its top.
+  static std::string_view withoutReports(std::string_view edited);
+
   static std::string withReports(std::string_view edited, const std::vector<Report>& reports,
                                  const std::string& name, const char* lineEnd);
 };

@@ -195,3 +195,43 @@ screen | grep -qF "ENDED-0" || fail "a conflict resolved: not saved"
 iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt" | sed -n 14p | grep -qx 2 ||
   fail "a conflict resolved: the side kept is not saved"
 echo "overtaken at a terminal: carried over three ways; a conflict marked, refused, resolved, saved"
+
+# An edit whose editor failed keeps what was typed; the next edit at a terminal finds it and
+# goes on from it, carried over onto the list as it is by then.
+cat >"$work/fails.py" <<'PY'
+import sys
+path = sys.argv[1]
+text = open(path, encoding="utf-8").read().replace("學期: 1", "學期: 2", 1)
+open(path, "w", encoding="utf-8").write(text)
+sys.exit(1)
+PY
+cp "$sample" "$work/list/vemo2.txt"
+rm -rf "$work/tmp"/*
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-kept-$$-1
+tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
+  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
+     VISUAL='python3 $work/fails.py' '$program' --edit; echo ENDED-\$?; sleep 30"
+await "ENDED-"
+screen | grep -qF "The edited text is kept in $work/tmp/" || fail "the failed editor's text is not kept"
+python3 - "$work/list/vemo2.txt" <<'PY'
+import sys
+data = open(sys.argv[1], encoding="cp950").read().replace("物理學系\n3\n", "物理學系\n4\n林志明\n", 1)
+open(sys.argv[1], "w", encoding="cp950").write(data)
+PY
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-kept-$$-2
+tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
+  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
+     VISUAL=true '$program' --edit; echo ENDED-\$?; sleep 30"
+await "Go on from it (g), or start anew and remove it (n)? [g]"
+screen | grep -qF "An edit of vemo2.txt that was not saved is kept in $work/tmp/" ||
+  fail "the kept text is not named"
+keys Enter
+await "ENDED-"
+screen | grep -qF "ENDED-0" || fail "going on from the kept text: not saved"
+list=$(iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt")
+printf '%s\n' "$list" | grep -qx "林志明" || fail "going on: the list's own change is lost"
+printf '%s\n' "$list" | sed -n 15p | grep -qx 2 || fail "going on: the kept edit is lost"
+[ -z "$(ls -A "$work/tmp")" ] || fail "going on: the kept text is left: $(ls -A "$work/tmp")"
+echo "a kept text found again at a terminal: carried over onto the list and saved, then removed"

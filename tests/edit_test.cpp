@@ -417,8 +417,13 @@ TEST_F(Edit, AFileChangedDuringTheEditIsNotOverwritten) {
   };
   for (const auto& c : cases) {
     run_.writeFile("vemo2.txt", kList);
-    const Ran ran = editWith(c.python);
+    Ran ran = editWith(c.python);
     EXPECT_EQ(ran.status, 1) << c.name;
+    // The text that the first case kept is named at the start of the second, and left.
+    const std::string note = "An edit of vemo2.txt that was not saved is kept in ";
+    const std::string notedAs = "(courses --edit at a terminal can go on from it)\n";
+    EXPECT_EQ(ran.err.compare(0, note.size(), note) == 0, c.removed) << c.name;
+    if (c.removed) ran.err.erase(0, ran.err.find(notedAs) + notedAs.size());
     const std::string told =
         "vemo2.txt changed while it was being edited (another copy saved it, or it was edited or "
         "removed): nothing was saved. The edited text is kept in ";
