@@ -207,4 +207,49 @@ TEST(TextForm, ARefusedTextIsHandedBackWithItsReports) {
                 edited + u8"學員: x\n");
 }
 
+// Every line number of a report handed back at the text's top, those inside its words too,
+// names the line as the person sees it in the new text.
+TEST(TextForm, TheLinesThatAReportNamesAreThoseOfTheTextHandedBack) {
+  const std::string edited = schoolWith(
+      u8"學院: 理學院\n"
+      u8"  學系: 物理學系\n"
+      u8"    課程: 普通物理\n"
+      u8"      課號: PHYS1001\n"
+      u8"      年度: 112\n"
+      u8"    課程: 古典力學\n"
+      u8"      課號: PHYS2001\n"
+      u8"      學期: 2\n");
+  std::vector<TextForm::Report> reports;
+  std::string file;
+  ASSERT_EQ(TextForm::read(edited, file, reports), TextForm::Outcome::kRefused);
+  const std::string handedBack = TextForm::withReports(edited, reports, "list.txt", "\n");
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < handedBack.size();) {
+    const size_t end = handedBack.find('\n', start);
+    lines.push_back(handedBack.substr(start, end - start));
+    start = end + 1;
+  }
+  // Each report names its own line, and maybe one more, by number: both as the text now has them.
+  const std::string cutShort = u8"the course is cut short: expected 學期 before line ";
+  const std::string expected = u8"expected 年度 of the course of line ";
+  int checked = 0;
+  for (const std::string& line : lines) {
+    for (const std::string& words : {cutShort, expected}) {
+      const size_t at = line.find(words);
+      if (at == std::string::npos) continue;
+      const long named = std::stol(line.substr(at + words.size()));
+      const long own = std::stol(line.substr(line.find(": line ") + 7));
+      if (words == cutShort) {
+        EXPECT_EQ(lines[named - 1], u8"    課程: 古典力學") << line;
+        EXPECT_EQ(lines[own - 1], u8"    課程: 普通物理") << line;
+      } else {
+        EXPECT_EQ(lines[named - 1], u8"    課程: 古典力學") << line;
+        EXPECT_EQ(lines[own - 1], u8"      學期: 2") << line;
+      }
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 2) << handedBack;
+}
+
 }  // namespace
