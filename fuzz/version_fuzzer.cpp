@@ -21,20 +21,26 @@ void check(bool holds, const char* what) {
   }
 }
 
-// A descriptor of a new file that holds nothing yet.
-int scratchFile() {
-  FILE* file = std::tmpfile();
-  check(file != nullptr, "no temporary file");
-  return ::dup(::fileno(file));  // the FILE stays open for the run: only its descriptor is used
-}
+// A new file that holds nothing yet, removed when it is closed.
+class Scratch {
+ public:
+  Scratch() : file_(std::tmpfile()) { check(file_ != nullptr, "no temporary file"); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() { std::fclose(file_); }
+  int fd() const { return ::fileno(file_); }
+
+ private:
+  FILE* file_;
+};
 
 void readAsVersion(const std::string& bytes) {
-  const int fd = scratchFile();
+  const Scratch scratch;
+  const int fd = scratch.fd();
   check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
   check(::lseek(fd, 0, SEEK_SET) == 0, "seek");
   std::string comment, kept;
   (void)gzip_file::read(fd, comment, &kept);
-  ::close(fd);
   VersionRecord record;
   if (VersionRecord::fromText(comment, record)) {
     VersionRecord again;
@@ -49,13 +55,13 @@ void writeAndReadBack(const std::string& bytes) {
   std::string comment = bytes.substr(bytes.empty() ? 0 : 1, length);
   for (char& c : comment) c = c == '\0' ? ' ' : c;
   const std::string data = bytes.size() > 1 + length ? bytes.substr(1 + length) : "";
-  const int fd = scratchFile();
+  const Scratch scratch;
+  const int fd = scratch.fd();
   check(gzip_file::write(fd, data, comment, 12345), "a version was not written");
   check(::lseek(fd, 0, SEEK_SET) == 0, "seek");
   std::string readComment, readData;
   check(gzip_file::read(fd, readComment, &readData) == gzip_file::Read::kWhole,
         "a version written does not read back whole");
-  ::close(fd);
   check(readComment == comment, "the comment changed");
   check(readData == data, "the bytes changed");
 }
