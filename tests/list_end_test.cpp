@@ -55,8 +55,9 @@ TEST(ListEnd, CheckReportsTheBytesAfterTheList) {
   const std::string said =
       withPlatformLineEnds("vemo2.txt: 6 bytes after the end of the list (line " +
                            std::to_string(lines) + "), which the next save drops\n");
-  ASSERT_GE(ran.out.size(), said.size());
-  EXPECT_EQ(ran.out.substr(ran.out.size() - said.size()), said) << ran.out;
+  // After the other findings; only remarks follow.
+  EXPECT_NE(ran.out.find(said + withPlatformLineEnds("vemo2.txt: 3 remarks")), std::string::npos)
+      << ran.out;
 }
 
 // The list's last line has no line end; another program adds to that line while the list is
