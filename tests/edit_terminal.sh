@@ -234,4 +234,26 @@ list=$(iconv -f CP950 -t UTF-8 "$work/list/vemo2.txt")
 printf '%s\n' "$list" | grep -qx "林志明" || fail "going on: the list's own change is lost"
 printf '%s\n' "$list" | sed -n 15p | grep -qx 2 || fail "going on: the kept edit is lost"
 [ -z "$(ls -A "$work/tmp")" ] || fail "going on: the kept text is left: $(ls -A "$work/tmp")"
-echo "a kept text found again at a terminal: carried over onto the list and saved, then removed"
+
+# Started anew instead: the kept text is removed, and the list handed out as it is.
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-kept-$$-3
+tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
+  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
+     VISUAL='python3 $work/fails.py' '$program' --edit; echo ENDED-\$?; sleep 30"
+await "ENDED-"
+[ -n "$(ls -A "$work/tmp")" ] || fail "the failed editor's text is not kept, the second time"
+cp "$work/list/vemo2.txt" "$work/before-anew"
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-kept-$$-4
+tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
+  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
+     VISUAL=true '$program' --edit; echo ENDED-\$?; sleep 30"
+await "Go on from it (g), or start anew and remove it (n)? [g]"
+keys n Enter
+await "ENDED-"
+screen | grep -qF "vemo2.txt: nothing changed" || fail "started anew: the list's own text was not handed out"
+cmp -s "$work/before-anew" "$work/list/vemo2.txt" || fail "started anew: the list changed"
+[ -z "$(ls -A "$work/tmp")" ] || fail "started anew: the kept text is left: $(ls -A "$work/tmp")"
+echo "a kept text found again at a terminal: carried over onto the list and saved, then removed;"
+echo "  or started anew, and removed"
