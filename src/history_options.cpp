@@ -16,6 +16,7 @@
 #include "school.h"
 #include "terminal.h"
 #include "text_form.h"
+#include "text_merge.h"
 
 namespace {
 
@@ -146,18 +147,6 @@ bool readVersion(const Kept& kept, size_t number, const char* what, ReadVersion&
   return true;
 }
 
-// The lines of `text`, without their line ends.
-std::vector<std::string_view> linesOf(const std::string& text) {
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(std::string_view(text).substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 // `line` of the text form (UTF-8) in the program's Big5: the text form holds only names that
 // come back the same.
 std::string big5Of(std::string_view line, Big5Text& big5) {
@@ -221,7 +210,8 @@ void printHunks(const Script& script, size_t offset, std::ostream& out) {
 // with the number of lines at issue in `differing`, when they differ too much for a listing.
 bool printDifference(const std::string& before, const std::string& after, std::ostream& out,
                      size_t& differing) {
-  const std::vector<std::string_view> a = linesOf(before), b = linesOf(after);
+  const std::vector<std::string_view> a = text_merge::linesOf(before),
+                                      b = text_merge::linesOf(after);
   // Only the part between the lines both share at their start and at their end is compared.
   size_t start = 0, end = 0;
   while (start < a.size() && start < b.size() && a[start] == b[start]) ++start;
@@ -253,6 +243,20 @@ bool textOf(const School& school, std::string& text) {
   return true;
 }
 
+// Reads the version that an option's `text` names, whole, with its list, into `version`; 0
+// when it did, or the option's exit status after saying why: 2 for a `text` that is not a
+// version's number, 1 for a version that is not there or not whole. `what` says what cannot be
+// done ("Cannot show").
+int readNamedVersion(const char* option, const std::string& text, const char* what, Kept& kept,
+                     size_t& number, ReadVersion& version, std::ostream& err) {
+  if (!numberOf(text, number)) {
+    sayNotANumber(option, err);
+    return 2;
+  }
+  if (!openHistory(kept, err) || versionNumbered(kept, number, err) == nullptr) return 1;
+  return readVersion(kept, number, what, version, err) ? 0 : 1;
+}
+
 }  // namespace
 
 int listVersions(std::ostream& out, std::ostream& err) {
@@ -267,15 +271,11 @@ int listVersions(std::ostream& out, std::ostream& err) {
 }
 
 int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
-  size_t number = 0;
-  if (!numberOf(text, number)) {
-    sayNotANumber("--history", err);
-    return 2;
-  }
   Kept kept;
-  if (!openHistory(kept, err) || versionNumbered(kept, number, err) == nullptr) return 1;
+  size_t number = 0;
   ReadVersion version;
-  if (!readVersion(kept, number, "Cannot show", version, err)) return 1;
+  const int status = readNamedVersion("--history", text, "Cannot show", kept, number, version, err);
+  if (status != 0) return status;
   const std::unique_ptr<School> now = loadSchoolForOption(err);
   if (now == nullptr) return 1;
   out << "Version " << number << " (replaced " << whenOf(version.record.replaced) << " by "
@@ -302,15 +302,12 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
 
 int restoreVersion(const std::string& text, std::istream& in, bool typed, std::ostream& out,
                    std::ostream& err) {
-  size_t number = 0;
-  if (!numberOf(text, number)) {
-    sayNotANumber("--restore", err);
-    return 2;
-  }
   Kept kept;
-  if (!openHistory(kept, err) || versionNumbered(kept, number, err) == nullptr) return 1;
+  size_t number = 0;
   ReadVersion version;
-  if (!readVersion(kept, number, "Cannot restore", version, err)) return 1;
+  const int status =
+      readNamedVersion("--restore", text, "Cannot restore", kept, number, version, err);
+  if (status != 0) return status;
   if (typed) {
     err << versionLine(number, version.record, true, true, "") << '\n'
         << "Restore vemo2.txt to this version? [y/N] ";

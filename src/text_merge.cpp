@@ -8,7 +8,13 @@ namespace text_merge {
 
 namespace {
 
-// The lines of `text`, without their line ends (LF, and a CR before it).
+void append(std::string& text, const std::vector<std::string_view>& lines, size_t from, size_t to,
+            const char* lineEnd) {
+  for (size_t i = from; i < to; ++i) text.append(lines[i]).append(lineEnd);
+}
+
+}  // namespace
+
 std::vector<std::string_view> linesOf(std::string_view text) {
   std::vector<std::string_view> lines;
   for (size_t start = 0; start < text.size();) {
@@ -21,13 +27,6 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   }
   return lines;
 }
-
-void append(std::string& text, const std::vector<std::string_view>& lines, size_t from, size_t to,
-            const char* lineEnd) {
-  for (size_t i = from; i < to; ++i) text.append(lines[i]).append(lineEnd);
-}
-
-}  // namespace
 
 std::string merge(std::string_view base, std::string_view mine, std::string_view theirs,
                   const char* mineName, const char* theirsName, const char* lineEnd,

@@ -1,4 +1,5 @@
-// The three-way merge of a text, as version control merges: a text edited from `base`
+// The lines of a text, and the three-way merge of a text, as version control merges: a text edited
+// from `base`
 // (`mine`), and the text that `base` has become meanwhile (`theirs`). Lines changed on one side
 // only are taken; where both sides changed, the part of the text between what all three share
 // at their start and at their end holds both sides, marked as version control marks them.
@@ -7,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace text_merge {
 
@@ -14,6 +16,10 @@ namespace text_merge {
 inline constexpr char kMine[] = "<<<<<<< ";
 inline constexpr char kBetween[] = "=======";
 inline constexpr char kTheirs[] = ">>>>>>> ";
+
+// The lines of `text`, without their line ends (LF, and a CR before it); the views are into
+// `text`.
+std::vector<std::string_view> linesOf(std::string_view text);
 
 // The merged text, its lines ended by `lineEnd` (the texts may end theirs in LF or CR LF);
 // `conflict` tells whether it holds marks. `mineName` and `theirsName` follow the marks.

@@ -38,15 +38,23 @@ else:
 open(path, "w", encoding="utf-8").write(text)
 PY
 
+# Starts the program in the list's folder at a terminal of a tmux server of its own, named
+# courses-NAME (one started on a socket right after kill-server may die with the server that
+# is still going down), with VISUAL as the editor and ARGS as its options.
+#   session NAME VISUAL ARGS
+session() {
+  tmux -L "$socket" kill-server 2>/dev/null
+  socket=courses-$1-$$
+  tmux -L "$socket" new-session -d -s courses -x 160 -y 50 \
+    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
+       VISUAL='$2' '$program' $3; echo ENDED-\$?; sleep 30"
+}
+
 sessions=0
 edit() {
-  tmux -L "$socket" kill-server 2>/dev/null
   sessions=$((sessions + 1))
-  socket=courses-edit-$$-$sessions  # a server of its own, as restore() below says
   rm -f "$work/rounds"
-  tmux -L "$socket" new-session -d -s courses -x 120 -y 40 \
-    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-       VISUAL='python3 $work/editor.py' '$program' --edit; echo ENDED-\$?; sleep 30"
+  session "edit-$sessions" "python3 $work/editor.py" --edit
 }
 
 # Edited again: the report comes back at the text's top, and the mended text is saved.
@@ -80,15 +88,7 @@ cmp -s "$sample" "$work/list/vemo2.txt" || fail "the list changed"
 echo "edit at a terminal: asked again with the report on top, mended and saved; left unsaved"
 
 # A restore at a terminal shows the version and asks once: no by default, then yes.
-restore() {
-  # A server of its own each time: one started on a socket right after kill-server may die
-  # with the server that is still going down.
-  tmux -L "$socket" kill-server 2>/dev/null
-  socket=courses-restore-$$-$1
-  tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
-    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 XDG_STATE_HOME='$work/state' \
-       '$program' --restore 1; echo ENDED-\$?; sleep 30"
-}
+restore() { session "restore-$1" true "--restore 1"; }
 cp "$work/edited" "$work/list/vemo2.txt"
 restore 1
 await "Restore vemo2.txt to this version? [y/N]"
@@ -119,11 +119,7 @@ touch "$(dirname "$0")/renamed"
 exec sed -i 's/^    教師: 李小華$/    教師: 李曉華/' "$1"
 SH
 chmod +x "$work/rename.sh"
-tmux -L "$socket" kill-server 2>/dev/null
-socket=courses-links-$$
-tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
-  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-     VISUAL='$work/rename.sh' '$program' --edit; echo ENDED-\$?; sleep 30"
+session links "$work/rename.sh" "--edit"
 await "Save it so (s), or edit the text again (e)? [e]"
 screen | grep -qF "In the edited text, 2 courses name a teacher who is not listed" ||
   fail "the unlisted courses are not told before the question"
@@ -162,14 +158,10 @@ elif n == 3:
 open(path, "w", encoding="utf-8").write(text)
 PY
 overtaken() {
-  tmux -L "$socket" kill-server 2>/dev/null
-  socket=courses-overtaken-$$-$1
   rm -f "$work/overtaken-rounds"
   echo "$1" >"$work/other"
   cp "$sample" "$work/list/vemo2.txt"
-  tmux -L "$socket" new-session -d -s courses -x 160 -y 50 \
-    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-       VISUAL='python3 $work/overtaken.py' '$program' --edit; echo ENDED-\$?; sleep 30"
+  session overtaken-$1 "python3 $work/overtaken.py" "--edit"
 }
 overtaken teacher
 await "Carry the edit over onto the list as it is now (c), or leave without saving (q)? [c]"
@@ -207,11 +199,7 @@ sys.exit(1)
 PY
 cp "$sample" "$work/list/vemo2.txt"
 rm -rf "$work/tmp"/*
-tmux -L "$socket" kill-server 2>/dev/null
-socket=courses-kept-$$-1
-tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
-  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-     VISUAL='python3 $work/fails.py' '$program' --edit; echo ENDED-\$?; sleep 30"
+session kept-1 "python3 $work/fails.py" "--edit"
 await "ENDED-"
 screen | grep -qF "The edited text is kept in $work/tmp/" || fail "the failed editor's text is not kept"
 python3 - "$work/list/vemo2.txt" <<'PY'
@@ -219,11 +207,7 @@ import sys
 data = open(sys.argv[1], encoding="cp950").read().replace("物理學系\n3\n", "物理學系\n4\n林志明\n", 1)
 open(sys.argv[1], "w", encoding="cp950").write(data)
 PY
-tmux -L "$socket" kill-server 2>/dev/null
-socket=courses-kept-$$-2
-tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
-  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-     VISUAL=true '$program' --edit; echo ENDED-\$?; sleep 30"
+session kept-2 "true" "--edit"
 await "Go on from it (g), or start anew and remove it (n)? [g]"
 screen | grep -qF "An edit of vemo2.txt that was not saved is kept in $work/tmp/" ||
   fail "the kept text is not named"
@@ -236,19 +220,11 @@ printf '%s\n' "$list" | sed -n 15p | grep -qx 2 || fail "going on: the kept edit
 [ -z "$(ls -A "$work/tmp")" ] || fail "going on: the kept text is left: $(ls -A "$work/tmp")"
 
 # Started anew instead: the kept text is removed, and the list handed out as it is.
-tmux -L "$socket" kill-server 2>/dev/null
-socket=courses-kept-$$-3
-tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
-  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-     VISUAL='python3 $work/fails.py' '$program' --edit; echo ENDED-\$?; sleep 30"
+session kept-3 "python3 $work/fails.py" "--edit"
 await "ENDED-"
 [ -n "$(ls -A "$work/tmp")" ] || fail "the failed editor's text is not kept, the second time"
 cp "$work/list/vemo2.txt" "$work/before-anew"
-tmux -L "$socket" kill-server 2>/dev/null
-socket=courses-kept-$$-4
-tmux -L "$socket" new-session -d -s courses -x 160 -y 40 \
-  "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-     VISUAL=true '$program' --edit; echo ENDED-\$?; sleep 30"
+session kept-4 "true" "--edit"
 await "Go on from it (g), or start anew and remove it (n)? [g]"
 keys n Enter
 await "ENDED-"
