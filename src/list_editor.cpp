@@ -15,9 +15,10 @@
 #include "file_input.h"
 #include "kept_edit.h"
 #include "list_changes.h"
-#include "list_tools.h"
+#include "list_loading.h"
+#include "list_report.h"
 #include "memory_input.h"
-#include "program.h"
+#include "name_walk.h"
 #include "school.h"
 #include "terminal.h"
 #include "text_form.h"
@@ -73,7 +74,13 @@ void reportUneditable(std::ostream& err) {
     return;
   }
   FileInput file(fd);
-  printUneditableNames(file, err);
+  NameWalk walk(file, NameWalk::Test::kEditable);
+  walk.walkSchool();
+  if (walk.count() == 0) return;
+  err << "Cannot edit vemo2.txt: " << counted(walk.count(), "name")
+      << (walk.count() == 1 ? " is" : " are")
+      << " not Big5 text that comes back the same from UTF-8\n"
+      << walk.report();
 }
 
 // Asks the person at the terminal what to do with a text that could not be read: true to edit

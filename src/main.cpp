@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "console.h"
-#include "list_tools.h"
 #include "program.h"
 #include "terminal.h"
 

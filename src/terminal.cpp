@@ -266,7 +266,7 @@ std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo
 #else
 
 // True when the locale's characters are UTF-8. The program's own locale stays "C".
-bool localeSpeaksUtf8() {
+bool localeIsUtf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
   const char* set = std::setlocale(LC_CTYPE, "");
@@ -418,9 +418,11 @@ Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err, bool 
 
 #ifndef _WIN32
 
+bool Terminal::localeSpeaksUtf8() { return localeIsUtf8(); }
+
 void Terminal::standBetween() {
   // Every terminal gets names, not commands; one that speaks UTF-8 gets UTF-8 as well.
-  const bool utf8 = localeSpeaksUtf8();
+  const bool utf8 = localeIsUtf8();
   // A report for a person is read in the locale's character set wherever it goes.
   if (::isatty(STDOUT_FILENO) || (reports_ && utf8)) {
     showing_ = utf8 ? utf8Showing(oldOut_) : big5Showing(oldOut_);

@@ -57,6 +57,11 @@ class Terminal {
     std::unique_ptr<std::streambuf> showing_;
   };
 
+#ifndef _WIN32
+  // True when the locale's characters are UTF-8; the program's own locale stays "C".
+  static bool localeSpeaksUtf8();
+#endif
+
   // What a refused line makes the program say, in Big5.
   static const char kRefusal[];
 

@@ -6,7 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "list_tools.h"
+#include "check_option.h"
+#include "csv_export.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -151,8 +152,8 @@ TEST(Options, HelpAndUnknownOptions) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(folded(version.out), "courses " COURSES_VERSION "\n");
   const std::string exportTakes =
-      "courses: --export takes courses or teachers: --export courses, --export teachers; see "
-      "courses --help\n";
+      "courses: --export takes courses, teachers or html: --export courses, --export teachers, "
+      "--export html; see courses --help\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
       {{"--bogus"}, "courses: unknown option --bogus; see courses --help\n"},
       {{"--check", "--check"}, "courses: unknown option --check --check; see courses --help\n"},
@@ -160,6 +161,12 @@ TEST(Options, HelpAndUnknownOptions) {
       {{"--export"}, exportTakes},
       {{"--export", "rooms"}, exportTakes},
       {{"--export", "Courses"}, exportTakes},
+      {{"--export", "HTML"}, exportTakes},
+      {{"--find"},
+       "courses: --find takes one word or more: courses --find WORD...; see courses --help\n"},
+      {{"--find", "物理", ""},
+       "courses: --find takes words that are not empty: courses --find WORD...; see courses "
+       "--help\n"},
   };
   for (const auto& [options, message] : refused) {
     const Ran ran = folder.runWithOptions(options);
