@@ -1,0 +1,105 @@
+// The exported page in process: every name is text on it, whatever it holds, and a name that
+// is not Big5 stops the export before anything is written. The browser test opens it.
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "html_export.h"
+#include "school.h"
+#include "test_support.h"
+
+namespace {
+
+// The page of `list`, which must export.
+std::string pageOf(const std::string& list) {
+  const auto school = load(list);
+  EXPECT_NE(school, nullptr);
+  if (school == nullptr) return "";
+  std::ostringstream page;
+  std::string failure;
+  EXPECT_TRUE(exportPage(*school, page, failure)) << failure;
+  return page.str();
+}
+
+// How many times `part` stands in `text`.
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(Page, EveryNameIsTextAndEveryControlIsVisible) {
+  struct Case {
+    const char* name;
+    std::string stored;  // as the list holds it
+    std::string shown;   // as the page holds it, in UTF-8
+  };
+  const Case cases[] = {
+      {"a script", "<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+      {"an image's handler", "<img src=x onerror=alert(2)>", "&lt;img src=x onerror=alert(2)&gt;"},
+      {"out of an attribute", "\"><svg onload=alert(3)>", "&quot;&gt;&lt;svg onload=alert(3)&gt;"},
+      {"a quote", "O'Brien", "O&#39;Brien"},
+      {"a reference that stays text", "&amp; &#60;", "&amp;amp; &amp;#60;"},
+      {"a trail byte \\ and blanks", " 許功  課 ", u8" 許功  課 "},
+      {"an escape and a tab", "A\x1b]0;x\x07\tB", "A^[]0;x^G^IB"},
+      {"a DEL", "C\x7f", "C^?"},
+  };
+  for (const Case& c : cases) {
+    const std::string list =
+        "S\n1\n" + c.stored + "\n1\n" + c.stored + "\n1\n" + c.stored + "\n1\n" + c.stored +
+        "\n" + c.stored + "\n93\n1\n" + c.stored + "\n0\n";
+    const std::string page = pageOf(list);
+    // The college's and the unit's name in the contents, as heading and caption; the teacher,
+    // the course's name, code and teacher.
+    EXPECT_GE(occurrences(page, c.shown), 7u) << c.name;
+    EXPECT_EQ(occurrences(page, "<script"), 1u) << c.name;
+    EXPECT_EQ(occurrences(page, "<img"), 0u) << c.name;
+    EXPECT_EQ(occurrences(page, "<svg"), 0u) << c.name;
+    EXPECT_EQ(occurrences(page, "\x1b"), 0u) << c.name;
+  }
+}
+
+TEST(Page, LetsOnlyItsOwnScriptAndStyleRun) {
+  const std::string page = pageOf(kOneCollege);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">", 0),
+            0u);
+  EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                      "script-src 'sha256-"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(page, "'unsafe-inline'"), 0u);
+  EXPECT_EQ(occurrences(page, " style=\""), 0u);  // no style that the policy would block
+  EXPECT_EQ(occurrences(page, "http"), 1u);       // the policy's http-equiv: nothing is fetched
+}
+
+TEST(Page, RefusesANameThatIsNotBig5AndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"school", "S\xa4\n0\n", "the school's name is not Big5"},
+      {"college", "S\n2\nC\n0\n0\nC\xa4\x30\n0\n0\n", "the name of college 2 is not Big5"},
+      {"unit", "S\n1\nC\n0\n1\nI\xa4\n0\n0\n", "the name of institute 1 of college 1 is not Big5"},
+      {"teacher", "S\n1\nC\n1\nD\n2\nT\n\xa4\n0\n0\n",
+       "the name of teacher 2 of department 1 of college 1 is not Big5"},
+      {"code", "S\n1\nC\n1\nD\n0\n1\nN\n\xa4\x30\n1\n1\nT\n0\n",
+       "the code of course 1 of department 1 of college 1 is not Big5"},
+      {"course's teacher", "S\n1\nC\n1\nD\n0\n2\nN\nK\n1\n1\nT\nN\nK\n1\n1\n\xfe\n0\n",
+       "the teacher's name of course 2 of department 1 of college 1 is not Big5"},
+  };
+  for (const Case& c : cases) {
+    const auto school = load(c.file);
+    ASSERT_NE(school, nullptr) << c.name;
+    std::ostringstream page;
+    std::string failure;
+    EXPECT_FALSE(exportPage(*school, page, failure)) << c.name;
+    EXPECT_EQ(failure, c.failure) << c.name;
+    EXPECT_EQ(page.str(), "") << c.name;
+  }
+}
+
+}  // namespace
