@@ -114,40 +114,48 @@ TEST(Find, TellsEveryMatchOfEachKindInTheOrderOfTheFile) {
   EXPECT_EQ(none.str(), "");
 }
 
+// ASCII words, which the C locale and every Windows code page spell alike.
 TEST(Find, ExitStatusesAndMessages) {
   ProgramRun run;
   run.writeFile("vemo2.txt", kFindable);
-  const Ran found = run.runWithOptions({"--find", "程式"});
+  const Ran found = run.runWithOptions({"--find", "cs1003"});
   EXPECT_EQ(found.status, 0);
   EXPECT_EQ(found.out, withPlatformLineEnds("1 course:\n"
                                             "              程式設計    CS1003  114    2    陳小明"
                                             "      物理學系\n"));
   EXPECT_EQ(found.err, "");
-  const Ran nothing = run.runWithOptions({"--find", "化學", "x"});
+  const Ran nothing = run.runWithOptions({"--find", "cs", "x"});
   EXPECT_EQ(nothing.status, 1);
   EXPECT_EQ(nothing.out, "");
-  EXPECT_EQ(nothing.err, "Nothing in vemo2.txt holds every word: 化學 x\n");
+  EXPECT_EQ(nothing.err, "Nothing in vemo2.txt holds every word: cs x\n");
   const Ran noWord = run.runWithOptions({"--find"});
   EXPECT_EQ(noWord.status, 2);
   EXPECT_EQ(noWord.out, "");
   EXPECT_EQ(run.readRawFile("vemo2.txt"), kFindable);
   ProgramRun empty;
-  const Ran noList = empty.runWithOptions({"--find", "物理"});
+  const Ran noList = empty.runWithOptions({"--find", "phys"});
   EXPECT_EQ(noList.status, 1);
   EXPECT_EQ(noList.err, "Cannot open vemo2.txt!!\n");
 }
 
-// In a UTF-8 locale the words are typed in UTF-8, and the report is written in it.
-TEST(Find, TakesTheLocalesWordsAndRefusesWhatBig5Lacks) {
-  if (windowsProgram()) GTEST_SKIP() << "a POSIX locale";
+// The words come as they were typed: in a UTF-8 locale, UTF-8; on Windows, the system's own
+// UTF-16, whatever its code page (this one's, under Wine's C.UTF-8, lacks Chinese). The report
+// follows the locale on POSIX; a Windows program gives a pipe the list's Big5.
+TEST(Find, TakesTheTypedWordsAndRefusesWhatBig5Lacks) {
   ProgramRun run;
   run.writeFile("vemo2.txt", kFindable);
   run.useLocale("C.UTF-8");
   const Ran found = run.runWithOptions({"--find", u8"程式", "cs"});
   EXPECT_EQ(found.status, 0);
-  EXPECT_EQ(found.out,
-            u8"1 course:\n"
-            u8"              程式設計    CS1003  114    2    陳小明      物理學系\n");
+  if (windowsProgram()) {
+    EXPECT_EQ(found.out, withPlatformLineEnds("1 course:\n"
+                                              "              程式設計    CS1003  114    2    "
+                                              "陳小明      物理學系\n"));
+  } else {
+    EXPECT_EQ(found.out,
+              u8"1 course:\n"
+              u8"              程式設計    CS1003  114    2    陳小明      物理學系\n");
+  }
   const Ran lacking = run.runWithOptions({"--find", u8"物理", u8"😀"});
   EXPECT_EQ(lacking.status, 2);
   EXPECT_EQ(lacking.out, "");
@@ -157,7 +165,9 @@ TEST(Find, TakesTheLocalesWordsAndRefusesWhatBig5Lacks) {
   const Ran notUtf8 = run.runWithOptions({"--find", "\xA4\xA4"});  // Big5 in a UTF-8 locale
   EXPECT_EQ(notUtf8.status, 2);
   const Ran nothing = run.runWithOptions({"--find", u8"化學"});
-  EXPECT_EQ(nothing.err, u8"Nothing in vemo2.txt holds every word: 化學\n");
+  EXPECT_EQ(nothing.status, 1);
+  EXPECT_EQ(nothing.err, windowsProgram() ? "Nothing in vemo2.txt holds every word: 化學\n"
+                                          : u8"Nothing in vemo2.txt holds every word: 化學\n");
 }
 
 }  // namespace

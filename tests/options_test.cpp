@@ -164,7 +164,7 @@ TEST(Options, HelpAndUnknownOptions) {
       {{"--export", "HTML"}, exportTakes},
       {{"--find"},
        "courses: --find takes one word or more: courses --find WORD...; see courses --help\n"},
-      {{"--find", "物理", ""},
+      {{"--find", "x", ""},
        "courses: --find takes words that are not empty: courses --find WORD...; see courses "
        "--help\n"},
   };

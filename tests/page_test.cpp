@@ -48,9 +48,9 @@ TEST(Page, EveryNameIsTextAndEveryControlIsVisible) {
       {"a DEL", "C\x7f", "C^?"},
   };
   for (const Case& c : cases) {
-    const std::string list =
-        "S\n1\n" + c.stored + "\n1\n" + c.stored + "\n1\n" + c.stored + "\n1\n" + c.stored +
-        "\n" + c.stored + "\n93\n1\n" + c.stored + "\n0\n";
+    const std::string list = "S\n1\n" + c.stored + "\n1\n" + c.stored + "\n1\n" + c.stored +
+                             "\n1\n" + c.stored + "\n" + c.stored + "\n93\n1\n" + c.stored +
+                             "\n0\n";
     const std::string page = pageOf(list);
     // The college's and the unit's name in the contents, as heading and caption; the teacher,
     // the course's name, code and teacher.
@@ -64,14 +64,17 @@ TEST(Page, EveryNameIsTextAndEveryControlIsVisible) {
 
 TEST(Page, LetsOnlyItsOwnScriptAndStyleRun) {
   const std::string page = pageOf(kOneCollege);
-  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">", 0),
-            0u);
+  EXPECT_EQ(
+      page.rfind("<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">", 0),
+      0u);
   EXPECT_NE(page.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
                       "script-src 'sha256-"),
             std::string::npos);
   EXPECT_EQ(occurrences(page, "'unsafe-inline'"), 0u);
   EXPECT_EQ(occurrences(page, " style=\""), 0u);  // no style that the policy would block
   EXPECT_EQ(occurrences(page, "http"), 1u);       // the policy's http-equiv: nothing is fetched
+  // Without the script, only the search box (and its count) is hidden: everything shows.
+  EXPECT_EQ(occurrences(page, " hidden"), 2u);
 }
 
 TEST(Page, RefusesANameThatIsNotBig5AndWritesNothing) {

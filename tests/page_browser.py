@@ -1,0 +1,344 @@
+#!/usr/bin/python3
+"""The exported page in a real browser, headless Chromium driven by WebDriver.
+
+Every unit and course of a fixture is on the page in the order of the file with its exact text;
+typing words keeps exactly the rows and teachers that the page's rule keeps; hostile names run
+nothing, fetch nothing and show as text; the page reads at a phone's width; and its print holds
+every course, a short table on one page, a long one with its heading on every page.
+
+Usage: page_browser.py PROGRAM          the test (exit status 77: skipped, no browser)
+       page_browser.py PROGRAM --screenshot LIST PNG
+                                        a picture of LIST's page, for the README
+"""
+import base64
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIPPED = 77
+
+# The fixture: colleges of (name, departments, institutes); units of (name, teachers, courses);
+# courses of (name, code, year, semester, teacher).
+LONG_UNIT = ("長表學系", ["林一"],
+             [("長課程%03d" % i, "LONG%03d" % i, 113, 1 + i % 2, "林一") for i in range(150)])
+COLLEGES = [
+    ('理學院 & "總"', [
+        ("物理學系", ["王大明", "許功", "O'Brien"], [
+            ("普通物理", "PHYS1001", 112, 1, "王大明"),
+            ("普通物理", "PHYS1001", 113, 1, "王大明"),
+            ("  量子  力學 ", "phys3001", 113, 2, "許功"),
+            ("程式設計", "CS1003", 114, 1, "O'Brien"),
+            ("A<B & C>D", "X&Y", 93, -1, "許功"),
+            ("路徑 C:\\功課", "PATH1", 93, 1, "許功"),
+        ]),
+        ("資訊<工程>學系", ["陳小明"], [
+            ("<script>alert(1)</script>", "CS2001", 112, 2, "陳小明"),
+            ("<img src=x onerror=alert(2)>", "CS2002", 113, 1, '"><svg onload=alert(3)>'),
+            ("功課\x1b[31m紅\x7f", "CS2003", 113, 1, "陳小明"),
+            ('<a href="https://example.com/x.png">連結</a>', "CS2004", 114, 2, "陳小明"),
+            ("</title></table><script>alert(5)</script>", "&amp;", 114, 2, "陳小明"),
+        ]),
+    ], [
+        ("光電研究所", ["黃淑芬", "王大明"], [("雷射物理", "OPT5001", 113, 1, "黃淑芬")]),
+    ]),
+    ("工學院", [("機械工程學系", [], []), LONG_UNIT],
+     [("材料研究所", ["林一"], [("材料科學", "MSE5001", 113, 1, "林一")])]),
+    ("人文學院", [], []),
+]
+SCHOOL = "北山大學 <i>&</i>"
+
+
+def list_bytes(school, colleges):
+    lines = [school, str(len(colleges))]
+    for name, departments, institutes in colleges:
+        lines.append(name)
+        for units in (departments, institutes):
+            lines.append(str(len(units)))
+            for unit, teachers, courses in units:
+                lines += [unit, str(len(teachers))] + teachers + [str(len(courses))]
+                for course in courses:
+                    lines += [str(field) for field in course]
+    return ("\n".join(lines) + "\n").encode("cp950")
+
+
+def shown(name):
+    """A name as the page shows it: each control as a visible escape."""
+    return re.sub("[\x00-\x1f\x7f]",
+                  lambda m: "^?" if m.group() == "\x7f" else "^" + chr(ord(m.group()) + 0x40),
+                  name)
+
+
+def fold(text):
+    return re.sub("[A-Z]+", lambda m: m.group().lower(), text)
+
+
+def units_of(colleges):
+    for _, departments, institutes in colleges:
+        for kind, units in (("學系", departments), ("研究所", institutes)):
+            for unit in units:
+                yield kind, unit
+
+
+def export(program, folder):
+    page = subprocess.run([program, "--export", "html"], cwd=folder, check=True,
+                          stdout=subprocess.PIPE, env=dict(os.environ, LC_ALL="C")).stdout
+    path = os.path.join(folder, "page.html")
+    with open(path, "wb") as out:
+        out.write(page)
+    return path
+
+
+def browser(folder):
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    options = webdriver.ChromeOptions()
+    options.binary_location = shutil.which("chromium")
+    for argument in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                     "--user-data-dir=" + os.path.join(folder, "profile"), "--lang=zh-TW"):
+        options.add_argument(argument)
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+
+
+class Failures:
+    def __init__(self):
+        self.count = 0
+
+    def check(self, holds, what):
+        if not holds:
+            self.count += 1
+            print("FAILED: " + what)
+
+
+READ_PAGE = """
+const text = node => node.innerText;
+return {
+  title: document.title,
+  heading: text(document.querySelector('h1')),
+  colleges: Array.from(document.querySelectorAll('section.college > h2'), text),
+  contents: Array.from(document.querySelectorAll('nav a'), text),
+  levels: Array.from(document.querySelectorAll('h1, h2, h3, h4'), h => Number(h.tagName[1])),
+  units: Array.from(document.querySelectorAll('section.unit'), unit => ({
+    kind: unit.querySelector('h3 .kind').textContent,
+    name: text(unit.querySelector('h3 .name')),
+    caption: unit.querySelector('caption') ? text(unit.querySelector('caption')) : null,
+    teachers: Array.from(unit.querySelectorAll('.teachers li'), text),
+    rows: Array.from(unit.querySelectorAll('tbody tr'), row => Array.from(row.cells, text)),
+  })),
+};
+"""
+
+VISIBLE = """
+const seen = node => node.getClientRects().length > 0;
+return {
+  rows: Array.from(document.querySelectorAll('tbody tr')).filter(seen)
+            .map(row => row.cells[1].innerText + ' ' + row.cells[2].innerText),
+  teachers: Array.from(document.querySelectorAll('.teachers li')).filter(seen)
+                .map(item => item.closest('section.unit').id + ' ' + item.innerText),
+  units: Array.from(document.querySelectorAll('section.unit')).filter(seen).map(u => u.id),
+  contents: Array.from(document.querySelectorAll('nav li')).filter(seen).length,
+  count: seen(document.getElementById('status'))
+             ? document.getElementById('count').textContent : null,
+};
+"""
+
+
+def check_text_and_order(driver, failures):
+    page = driver.execute_script(READ_PAGE)
+    failures.check(page["title"] == SCHOOL and page["heading"] == SCHOOL, "the school's name")
+    failures.check(page["colleges"] == [shown(c[0]) for c in COLLEGES], "the colleges")
+    levels = page["levels"]
+    failures.check(levels[0] == 1 and all(b <= a + 1 for a, b in zip(levels, levels[1:])),
+                   "headings in order: %s" % levels)
+    expected = []
+    for kind, (name, teachers, courses) in units_of(COLLEGES):
+        expected.append({
+            "kind": kind, "name": shown(name),
+            "caption": shown(name) + "的課程" if courses else None,
+            "teachers": [shown(t) for t in teachers],
+            "rows": [[shown(str(field)) for field in course] for course in courses],
+        })
+    failures.check(page["units"] == expected, "every unit and course, exactly, in order")
+    contents = []
+    for name, departments, institutes in COLLEGES:
+        contents.append(shown(name))
+        contents += [kind + " " + shown(unit[0])
+                     for kind, units in (("學系", departments), ("研究所", institutes))
+                     for unit in units]
+    failures.check(page["contents"] == contents, "the contents")
+
+
+def expected_filter(words):
+    words = [fold(w) for w in words]
+    rows, teachers, units = [], [], []
+    place = 0
+    for c, (_, departments, institutes) in enumerate(COLLEGES):
+        for letter, kind_units in (("d", departments), ("i", institutes)):
+            for u, (name, unit_teachers, courses) in enumerate(kind_units):
+                unit_id = "c%d-%s%d" % (c + 1, letter, u + 1)
+                unit_name = fold(shown(name))
+                kept = 0
+                for course in courses:
+                    key = "\n".join(fold(shown(str(course[i]))) for i in (0, 1, 4))
+                    if all(w in key + "\n" + unit_name for w in words):
+                        rows.append(shown(course[1]) + " " + str(course[2]))
+                        kept += 1
+                for teacher in unit_teachers:
+                    if all(w in fold(shown(teacher)) + "\n" + unit_name for w in words):
+                        teachers.append(unit_id + " " + shown(teacher))
+                        kept += 1
+                if kept or all(w in unit_name for w in words):
+                    units.append(unit_id)
+    return rows, teachers, units
+
+
+def type_words(driver, typed):
+    from selenium.webdriver.common.by import By
+    box = driver.find_element(By.ID, "words")
+    driver.execute_script(
+        "arguments[0].value = ''; arguments[0].dispatchEvent(new Event('input'));", box)
+    box.send_keys(typed)
+
+
+def check_filter(driver, failures):
+    cases = [
+        ["物理"], ["PHYS"], ["phys"], ["cs", "程式"], ["程式", "zzz"], ["許功"], ["王大明"],
+        ["<script>"], ["資訊<工程>"], ["a<b"], ["量子", "力學"], ["\\"], ["x&y"], ["&amp;"],
+        ["長課程14"], ["長表"], ["zzz"],
+    ]
+    for words in cases:
+        type_words(driver, " ".join(words))
+        seen = driver.execute_script(VISIBLE)
+        rows, teachers, units = expected_filter(words)
+        what = "typing " + " ".join(words)
+        failures.check(seen["rows"] == rows, what + ": rows %s, not %s" % (seen["rows"], rows))
+        failures.check(seen["teachers"] == teachers, what + ": teachers %s" % seen["teachers"])
+        failures.check(seen["units"] == units, what + ": units %s" % seen["units"])
+        failures.check(seen["count"] == str(len(rows)), what + ": count %s" % seen["count"])
+    type_words(driver, "")
+    seen = driver.execute_script(VISIBLE)
+    everything = expected_filter([])
+    failures.check(seen["rows"] == everything[0] and seen["count"] is None,
+                   "an empty box shows everything")
+
+
+def check_nothing_runs(driver, failures):
+    from selenium.common.exceptions import NoAlertPresentException
+    try:
+        driver.switch_to.alert.dismiss()
+        failures.check(False, "an alert was raised")
+    except NoAlertPresentException:
+        pass
+    found = driver.execute_script("""
+      return {
+        scripts: document.scripts.length,
+        elements: document.querySelectorAll(
+            'img, svg, iframe, object, embed, link, a[href]:not([href^="#"]), i').length,
+        fetched: performance.getEntriesByType('resource').map(entry => entry.name),
+      };""")
+    failures.check(found["scripts"] == 1, "%d scripts" % found["scripts"])
+    failures.check(found["elements"] == 0, "%d elements from names" % found["elements"])
+    failures.check(found["fetched"] == [], "fetched %s" % found["fetched"])
+    errors = [entry for entry in driver.get_log("browser") if entry["level"] != "INFO"]
+    failures.check(errors == [], "console: %s" % errors)
+
+
+def check_narrow(driver, failures):
+    driver.set_window_size(360, 800)
+    width = driver.execute_script(
+        "return [document.documentElement.scrollWidth, window.innerWidth];")
+    failures.check(width[0] <= width[1], "at a phone's width the page is %d of %d" % tuple(width))
+    driver.set_window_size(1200, 900)
+
+
+def pdf_pages(driver, folder):
+    from selenium.webdriver.common.print_page_options import PrintOptions
+    path = os.path.join(folder, "page.pdf")
+    with open(path, "wb") as out:
+        out.write(base64.b64decode(driver.print_page(PrintOptions())))
+    text = subprocess.run(["pdftotext", "-enc", "UTF-8", path, "-"], check=True,
+                          stdout=subprocess.PIPE).stdout.decode("utf-8")
+    return text.split("\f")
+
+
+def check_print(driver, folder, failures):
+    pages = pdf_pages(driver, folder)
+    failures.check(len(pages) > 3, "printed on %d pages" % len(pages))
+    failures.check(not any("搜尋" in page for page in pages), "the search box is printed")
+    for _, (name, _, courses) in units_of(COLLEGES):
+        for course in courses:
+            code = shown(course[1])
+            on = [i for i, page in enumerate(pages) if re.search(re.escape(code) + "(?![0-9A-Za-z])", page)]
+            failures.check(len(on) >= 1, "course %s is not printed" % code)
+        if 0 < len(courses) < 10:
+            on = {i for course in courses for i, page in enumerate(pages) if shown(course[1]) in page}
+            failures.check(len(on) == 1, "the table of %s is cut across pages %s" % (name, on))
+    long_pages = [page for page in pages if "LONG" in page]
+    failures.check(len(long_pages) >= 2, "the long table fits one page")
+    failures.check(all("課程名稱" in page for page in long_pages),
+                   "the long table's heading is not on each of its pages")
+
+
+def run_test(program):
+    failures = Failures()
+    with tempfile.TemporaryDirectory() as folder:
+        with open(os.path.join(folder, "vemo2.txt"), "wb") as out:
+            out.write(list_bytes(SCHOOL, COLLEGES))
+        path = export(program, folder)
+        driver = browser(folder)
+        try:
+            driver.set_window_size(1200, 900)
+            driver.get("file://" + path)
+            check_nothing_runs(driver, failures)
+            check_text_and_order(driver, failures)
+            check_filter(driver, failures)
+            check_narrow(driver, failures)
+            check_print(driver, folder, failures)
+            check_nothing_runs(driver, failures)
+        finally:
+            driver.quit()
+    print("%d failures" % failures.count)
+    return 1 if failures.count else 0
+
+
+def screenshot(program, list_path, png):
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(list_path, os.path.join(folder, "vemo2.txt"))
+        path = export(program, folder)
+        driver = browser(folder)
+        try:
+            driver.set_window_size(900, 1100)
+            driver.get("file://" + path)
+            type_words(driver, "物理")
+            time.sleep(0.2)
+            driver.save_screenshot(png)
+        finally:
+            driver.quit()
+    return 0
+
+
+def main():
+    try:
+        import selenium  # noqa: F401
+    except ImportError:
+        print("skipped: no python3-selenium")
+        return SKIPPED
+    if not shutil.which("chromium") or not shutil.which("chromedriver") or not shutil.which(
+            "pdftotext"):
+        print("skipped: no chromium, chromedriver or pdftotext")
+        return SKIPPED
+    fonts = subprocess.run(["fc-list", ":lang=zh-tw"], stdout=subprocess.PIPE).stdout
+    if not fonts.strip():
+        print("skipped: no font with Traditional Chinese (fonts-wqy-zenhei)")
+        return SKIPPED
+    if len(sys.argv) == 5 and sys.argv[2] == "--screenshot":
+        return screenshot(sys.argv[1], sys.argv[3], sys.argv[4])
+    return run_test(sys.argv[1])
+
+
+if __name__ == "__main__":
+    sys.exit(main())
