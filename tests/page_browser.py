@@ -17,7 +17,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 SKIPPED = 77
 
@@ -311,10 +310,8 @@ def screenshot(program, list_path, png):
         path = export(program, folder)
         driver = browser(folder)
         try:
-            driver.set_window_size(900, 1100)
+            driver.set_window_size(900, 1000)
             driver.get("file://" + path)
-            type_words(driver, "物理")
-            time.sleep(0.2)
             driver.save_screenshot(png)
         finally:
             driver.quit()
