@@ -90,7 +90,9 @@ class PageWriter {
 
   void drain() {
     utf8_.clear();
-    (void)toUtf8_.append(big5_, utf8_);  // whole Big5, so it converts
+    // Whole Big5, so it converts; were a label not Big5 (a build whose texts are UTF-8), it
+    // would still be written, as U+FFFD, never dropped.
+    if (!toUtf8_.append(big5_, utf8_)) toUtf8_.appendReplacing(big5_, utf8_);
     out_.write(utf8_.data(), static_cast<std::streamsize>(utf8_.size()));
     big5_.clear();
   }

@@ -1,5 +1,6 @@
 #include "terminal.h"
 
+#include "big5_characters.h"
 #include "big5_text.h"
 #include "native_path.h"
 
@@ -24,8 +25,6 @@ namespace {
 
 constexpr size_t kShowingBuffer = 4096;
 
-bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFE); }
-
 // A byte that a terminal would take for a command, not a character: C0 controls but the line
 // end, DEL, and the byte that code page 950 turns into the C1 control U+0080.
 bool isControl(unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7F || c == 0x80; }
@@ -35,11 +34,9 @@ bool isControl(unsigned char c) { return (c < 0x20 && c != '\n') || c == 0x7F ||
 template <class Visit>
 void forEachCharacter(const std::string& text, Visit visit) {
   for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const bool pair = c >= 0x81 && c <= 0xFE && i + 1 < text.size() &&
-                      isTrailByte(static_cast<unsigned char>(text[i + 1]));
-    visit(i, pair ? 2 : 1);
-    i += pair ? 2 : 1;
+    const size_t length = big5::characterLength(text, i);
+    visit(i, length);
+    i += length;
   }
 }
 
