@@ -9,6 +9,7 @@
 #include "name.h"
 #include "teacher.h"
 #include "unit_walk.h"
+#include "utf8_output.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ size_t firstUnexportable(const std::array<Cell, N>& cells, Big5Text& utf8, const
 // the Big5 bytes. Every cell must be Big5 (firstUnexportable()).
 class CsvWriter {
  public:
-  explicit CsvWriter(std::ostream& out) : out_(out), buffer_("\xEF\xBB\xBF") {}
+  explicit CsvWriter(std::ostream& out) : utf8_(out, "\xEF\xBB\xBF") {}
 
   template <size_t N>
   void row(const std::array<Cell, N>& cells) {
@@ -82,20 +83,13 @@ class CsvWriter {
       appendCell(cells[i]);
     }
     row_ += "\r\n";
-    (void)utf8_.append(row_, buffer_);  // whole Big5, so it converts
-    if (buffer_.size() >= kBufferSize) drain();
+    utf8_.append(row_);
   }
 
   // True when every row has reached the stream.
-  bool finish() {
-    drain();
-    out_.flush();
-    return static_cast<bool>(out_);
-  }
+  bool finish() { return utf8_.finish(); }
 
  private:
-  static constexpr size_t kBufferSize = 64 << 10;
-
   // True for a text that a spreadsheet would take for a formula: it is then shown as text
   // behind a quote mark, so that a name can never run as one.
   static bool looksLikeFormula(std::string_view text) {
@@ -129,15 +123,8 @@ class CsvWriter {
     row_ += '"';
   }
 
-  void drain() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
-  std::ostream& out_;
-  Big5Text utf8_{Big5Text::Direction::kToUtf8};
+  Utf8Output utf8_;
   std::string row_;
-  std::string buffer_;
 };
 
 // Calls `visit(row, place)` for every course, in the order of the file, while it returns true.

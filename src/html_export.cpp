@@ -12,6 +12,7 @@
 #include "school.h"
 #include "teacher.h"
 #include "unit_walk.h"
+#include "utf8_output.h"
 
 namespace {
 
@@ -21,12 +22,12 @@ namespace {
 // be whole Big5 characters, so that the buffer never ends inside one.
 class PageWriter {
  public:
-  explicit PageWriter(std::ostream& out) : out_(out) {}
+  explicit PageWriter(std::ostream& out) : utf8_(out) {}
 
   // Markup and the program's own labels.
   PageWriter& operator<<(std::string_view big5) {
     big5_ += big5;
-    if (big5_.size() >= kBufferSize) drain();
+    if (big5_.size() >= Utf8Output::kBufferSize) drain();
     return *this;
   }
   PageWriter& operator<<(int32_t number) { return *this << std::to_string(number); }
@@ -49,13 +50,10 @@ class PageWriter {
   // True when the whole page has reached the stream.
   bool finish() {
     drain();
-    out_.flush();
-    return static_cast<bool>(out_);
+    return utf8_.finish();
   }
 
  private:
-  static constexpr size_t kBufferSize = 64 << 10;
-
   void appendEscaped(unsigned char c) {
     switch (c) {
       case '&':
@@ -89,18 +87,12 @@ class PageWriter {
   }
 
   void drain() {
-    utf8_.clear();
-    // Whole Big5, so it converts; were a label not Big5 (a build whose texts are UTF-8), it
-    // would still be written, as U+FFFD, never dropped.
-    if (!toUtf8_.append(big5_, utf8_)) toUtf8_.appendReplacing(big5_, utf8_);
-    out_.write(utf8_.data(), static_cast<std::streamsize>(utf8_.size()));
+    utf8_.append(big5_);
     big5_.clear();
   }
 
-  std::ostream& out_;
-  Big5Text toUtf8_{Big5Text::Direction::kToUtf8};
+  Utf8Output utf8_;
   std::string big5_;
-  std::string utf8_;
 };
 
 // The place of the first name of `school`, in the order of the file, that is not Big5, with
