@@ -95,37 +95,44 @@ class PageWriter {
   std::string big5_;
 };
 
-// The place of the first name of `school`, in the order of the file, that is not Big5, with
-// what the export says of it; empty when every name is.
+// The first name of `unit`, the `u`-th of its kind in college `c`, that is not Big5, as the
+// export names it ("the code of course 2 of department 1 of college 1"); empty when all are.
+template <class Unit>
+std::string unitNotBig5(const Unit& unit, size_t c, const char* kindWord, size_t u,
+                        Big5Text& big5) {
+  const std::string place = unitPlace(c, kindWord, u);
+  if (!big5.isWhole(unit.name.view())) return "the name of " + place;
+  for (size_t t = 0; t < unit.teachers.size(); ++t) {
+    if (big5.isWhole(unit.teachers[t]->name.view())) continue;
+    return "the name of teacher " + std::to_string(t + 1) + " of " + place;
+  }
+  for (size_t k = 0; k < unit.courses.size(); ++k) {
+    const Course& course = *unit.courses[k];
+    const char* field = !big5.isWhole(course.name.view())          ? "the name"
+                        : !big5.isWhole(course.code.view())        ? "the code"
+                        : !big5.isWhole(course.teacherName.view()) ? "the teacher's name"
+                                                                   : nullptr;
+    if (field != nullptr) {
+      return std::string(field) + " of course " + std::to_string(k + 1) + " of " + place;
+    }
+  }
+  return "";
+}
+
+// The first name of `school`, in the order of the file, that is not Big5, with what the
+// export says of it; empty when every name is.
 std::string firstNotBig5(const School& school) {
   Big5Text big5(Big5Text::Direction::kToUtf8);
   if (!big5.isWhole(school.name.view())) return "the school's name is not Big5";
   std::string failure;
   for (size_t c = 0; c < school.colleges.size() && failure.empty(); ++c) {
-    if (!big5.isWhole(school.colleges[c]->name.view())) {
+    const College& college = *school.colleges[c];
+    if (!big5.isWhole(college.name.view()))
       failure = "the name of college " + std::to_string(c + 1);
-    }
+    forEachUnitOf(college, [&](const char*, const char* kindWord, size_t u, const auto& unit) {
+      if (failure.empty()) failure = unitNotBig5(unit, c, kindWord, u, big5);
+    });
   }
-  forEachUnit(school, [&](size_t c, const College&, const char*, const char* kindWord, size_t u,
-                          const auto& unit) {
-    const std::string place = unitPlace(c, kindWord, u);
-    if (!failure.empty()) return;
-    if (!big5.isWhole(unit.name.view())) failure = "the name of " + place;
-    for (size_t t = 0; t < unit.teachers.size() && failure.empty(); ++t) {
-      if (big5.isWhole(unit.teachers[t]->name.view())) continue;
-      failure = "the name of teacher " + std::to_string(t + 1) + " of " + place;
-    }
-    for (size_t k = 0; k < unit.courses.size() && failure.empty(); ++k) {
-      const Course& course = *unit.courses[k];
-      const char* field = !big5.isWhole(course.name.view())          ? "the name"
-                          : !big5.isWhole(course.code.view())        ? "the code"
-                          : !big5.isWhole(course.teacherName.view()) ? "the teacher's name"
-                                                                     : nullptr;
-      if (field != nullptr) {
-        failure = std::string(field) + " of course " + std::to_string(k + 1) + " of " + place;
-      }
-    }
-  });
   return failure.empty() ? failure : failure + " is not Big5";
 }
 

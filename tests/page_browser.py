@@ -9,6 +9,9 @@ every course, a short table on one page, a long one with its heading on every pa
 Usage: page_browser.py PROGRAM          the test (exit status 77: skipped, no browser)
        page_browser.py PROGRAM --screenshot LIST PNG
                                         a picture of LIST's page, for the README
+       page_browser.py PROGRAM --time LIST WORD
+                                        how long LIST's page takes to export, to open, and
+                                        to keep what holds WORD (typed at once), in seconds
 """
 import base64
 import os
@@ -17,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 SKIPPED = 77
 
@@ -318,6 +322,31 @@ def screenshot(program, list_path, png):
     return 0
 
 
+def timing(program, list_path, word):
+    with tempfile.TemporaryDirectory() as folder:
+        shutil.copy(list_path, os.path.join(folder, "vemo2.txt"))
+        started = time.monotonic()
+        path = export(program, folder)
+        exported = time.monotonic() - started
+        driver = browser(folder)
+        try:
+            started = time.monotonic()
+            driver.get("file://" + path)  # returns once the page has loaded, script and all
+            opened = time.monotonic() - started
+            started = time.monotonic()
+            driver.execute_script(
+                "const box = document.getElementById('words'); box.value = arguments[0];"
+                "box.dispatchEvent(new Event('input'));"
+                "return document.getElementById('count').textContent;", word)
+            driver.execute_script("return document.body.getBoundingClientRect().height;")
+            filtered = time.monotonic() - started
+        finally:
+            driver.quit()
+        print("page %d bytes; export %.3f s, open %.3f s, filter %.3f s" %
+              (os.path.getsize(path), exported, opened, filtered))
+    return 0
+
+
 def main():
     try:
         import selenium  # noqa: F401
@@ -334,6 +363,8 @@ def main():
         return SKIPPED
     if len(sys.argv) == 5 and sys.argv[2] == "--screenshot":
         return screenshot(sys.argv[1], sys.argv[3], sys.argv[4])
+    if len(sys.argv) == 5 and sys.argv[2] == "--time":
+        return timing(sys.argv[1], sys.argv[3], sys.argv[4])
     return run_test(sys.argv[1])
 
 

@@ -86,6 +86,9 @@ TEST(Page, RefusesANameThatIsNotBig5AndWritesNothing) {
   const Case cases[] = {
       {"school", "S\xa4\n0\n", "the school's name is not Big5"},
       {"college", "S\n2\nC\n0\n0\nC\xa4\x30\n0\n0\n", "the name of college 2 is not Big5"},
+      // The first in the order of the file: a unit of college 1 before college 2's name.
+      {"in the file's order", "S\n2\nC\n0\n1\nI\xa4\n0\n0\nC\xa4\x30\n0\n0\n",
+       "the name of institute 1 of college 1 is not Big5"},
       {"unit", "S\n1\nC\n0\n1\nI\xa4\n0\n0\n", "the name of institute 1 of college 1 is not Big5"},
       {"teacher", "S\n1\nC\n1\nD\n2\nT\n\xa4\n0\n0\n",
        "the name of teacher 2 of department 1 of college 1 is not Big5"},
