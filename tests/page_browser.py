@@ -117,9 +117,13 @@ class Failures:
             print("FAILED: " + what)
 
 
+# A unit off the screen is not laid out (content-visibility: auto), and innerText is the text
+# as laid out: each unit is laid out for the reading, then left to the page again.
 READ_PAGE = """
+const units = document.querySelectorAll('section.unit');
+units.forEach(unit => { unit.style.contentVisibility = 'visible'; });
 const text = node => node.innerText;
-return {
+const page = {
   title: document.title,
   heading: text(document.querySelector('h1')),
   colleges: Array.from(document.querySelectorAll('section.college > h2'), text),
@@ -133,15 +137,18 @@ return {
     rows: Array.from(unit.querySelectorAll('tbody tr'), row => Array.from(row.cells, text)),
   })),
 };
+units.forEach(unit => { unit.style.contentVisibility = ''; });
+return page;
 """
 
 VISIBLE = """
-const seen = node => node.getClientRects().length > 0;
+// Shown, or shown once scrolled to (a unit off the screen is not laid out).
+const seen = node => node.checkVisibility();
 return {
   rows: Array.from(document.querySelectorAll('tbody tr')).filter(seen)
-            .map(row => row.cells[1].innerText + ' ' + row.cells[2].innerText),
+            .map(row => row.cells[1].textContent + ' ' + row.cells[2].textContent),
   teachers: Array.from(document.querySelectorAll('.teachers li')).filter(seen)
-                .map(item => item.closest('section.unit').id + ' ' + item.innerText),
+                .map(item => item.closest('section.unit').id + ' ' + item.textContent),
   units: Array.from(document.querySelectorAll('section.unit')).filter(seen).map(u => u.id),
   contents: Array.from(document.querySelectorAll('nav li')).filter(seen).length,
   count: seen(document.getElementById('status'))
