@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "html_export.h"
+#include "program_run.h"
 #include "school.h"
 #include "test_support.h"
 
@@ -106,6 +107,24 @@ TEST(Page, RefusesANameThatIsNotBig5AndWritesNothing) {
     EXPECT_EQ(failure, c.failure) << c.name;
     EXPECT_EQ(page.str(), "") << c.name;
   }
+}
+
+// The program writes the page as its bytes are, LF line ends on every platform (a Windows
+// console's CR LF would be text the page does not hold), and nothing for a list it refuses.
+TEST(Page, TheProgramWritesItAsItIs) {
+  ProgramRun run;
+  run.writeFile("vemo2.txt", kOneCollege);
+  const Ran page = run.runWithOptions({"--export", "html"});
+  EXPECT_EQ(page.status, 0);
+  EXPECT_EQ(page.err, "");
+  EXPECT_EQ(page.out, pageOf(kOneCollege));
+  run.writeFile("vemo2.txt", "S\n1\nC\n1\nD\n2\nT\n\xa4\n0\n0\n");
+  const Ran refused = run.runWithOptions({"--export", "html"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err,
+            "Cannot export vemo2.txt: the name of teacher 2 of department 1 of college 1 is not "
+            "Big5\n");
 }
 
 }  // namespace
