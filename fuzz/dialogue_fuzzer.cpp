@@ -16,6 +16,7 @@
 
 #include "console.h"
 #include "data_reader.h"
+#include "list_save.h"
 #include "school.h"
 
 namespace {
@@ -59,7 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool going = true;
   for (size_t passes = 0; going; ++passes) {
     if (passes > size + 1) std::abort();
-    going = school->menu(console);
+    switch (school->menu(console)) {
+      case School::Step::kGoOn:
+        break;
+      case School::Step::kSave:
+        going = !list_save::saveMenu(*school, out);
+        break;
+      case School::Step::kEnd:
+        going = false;
+        break;
+    }
   }
   if (!console.atEnd()) {
     // The dialogue ended with a save: the file holds the school.

@@ -6,6 +6,7 @@
 #include "data_reader.h"
 #include "department.h"
 #include "institute.h"
+#include "list_output.h"
 #include "teacher.h"
 
 College::College(DataReader& in, Arena& arena, TeacherRegistry& registry) {
@@ -25,10 +26,11 @@ College::~College() {
   destroyInOrder(institutes);
 }
 
-void College::write(std::ostream& out) const {
-  out << name << '\n' << departments.size() << '\n';
+void College::write(ListOutput& out) const {
+  out.line(name);
+  out.number(static_cast<int64_t>(departments.size()));
   for (const auto& department : departments) department->write(out);
-  out << institutes.size() << '\n';
+  out.number(static_cast<int64_t>(institutes.size()));
   for (const auto& institute : institutes) institute->write(out);
 }
 

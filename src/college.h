@@ -15,6 +15,7 @@ struct Addition;
 class Arena;
 class Course;
 class DataReader;
+class ListOutput;
 class Department;
 class Institute;
 class Teacher;
@@ -29,7 +30,7 @@ class College {
   College& operator=(const College&) = delete;
   virtual ~College();
 
-  void write(std::ostream& out) const;
+  void write(ListOutput& out) const;
   // Calls `visit` with every course of the college, the departments' before the institutes',
   // each unit's in stored order.
   void forEachCourse(const std::function<void(Course&)>& visit) const;

@@ -6,6 +6,7 @@
 #include "data_reader.h"
 #include "department.h"
 #include "institute.h"
+#include "list_output.h"
 #include "teacher.h"
 #include "teacher_registry.h"
 
@@ -39,8 +40,12 @@ void Course::joinTeacher() {
   if (teacher != nullptr) teacher->appendCourse(this);
 }
 
-void Course::write(std::ostream& out) const {
-  out << name << '\n' << code << '\n' << year << '\n' << semester << '\n' << teacherName << '\n';
+void Course::write(ListOutput& out) const {
+  out.line(name);
+  out.line(code);
+  out.number(year);
+  out.number(semester);
+  out.line(teacherName);
 }
 
 bool Course::queryCourseByName(std::string_view name, std::ostream& out) const {

@@ -13,6 +13,7 @@ class Arena;
 class DataReader;
 class Department;
 class Institute;
+class ListOutput;
 class Teacher;
 class TeacherRegistry;
 
@@ -36,7 +37,7 @@ class Course {
   void joinTeacher();
 
   // Writes the course's five lines of the data file.
-  void write(std::ostream& out) const;
+  void write(ListOutput& out) const;
 
   // True when the course's name (or code) is exactly the key; it has then printed an empty
   // line and its details.

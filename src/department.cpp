@@ -15,7 +15,7 @@ Department::~Department() {
   destroyInOrder(courses);
 }
 
-void Department::write(std::ostream& out) const { unit_steps::write(*this, out); }
+void Department::write(ListOutput& out) const { unit_steps::write(*this, out); }
 
 bool Department::queryTeacher(std::string_view name, std::ostream& out) const {
   return unit_steps::queryTeacher(*this, name, out);

@@ -14,6 +14,7 @@ struct Addition;
 class Arena;
 class Course;
 class DataReader;
+class ListOutput;
 class Teacher;
 class TeacherRegistry;
 
@@ -29,7 +30,7 @@ class Department {
   Department& operator=(const Department&) = delete;
   virtual ~Department();
 
-  void write(std::ostream& out) const;
+  void write(ListOutput& out) const;
 
   // True when the unit's name is exactly `name`, byte for byte.
   bool hasName(std::string_view name) const { return this->name == name; }

@@ -1,5 +1,7 @@
 #include "file_output_buffer.h"
 
+#include <cstring>
+
 #include "file_io.h"
 
 FileOutputBuffer::FileOutputBuffer(int fd, size_t size) : fd_(fd), space_(size) {
@@ -7,6 +9,16 @@ FileOutputBuffer::FileOutputBuffer(int fd, size_t size) : fd_(fd), space_(size) 
 }
 
 void FileOutputBuffer::writing(const char*, size_t) {}
+
+std::streamsize FileOutputBuffer::xsputn(const char* data, std::streamsize size) {
+  // A list is written a name at a time: the run that fits is copied at once.
+  if (size <= epptr() - pptr()) {
+    std::memcpy(pptr(), data, static_cast<size_t>(size));
+    pbump(static_cast<int>(size));
+    return size;
+  }
+  return std::streambuf::xsputn(data, size);
+}
 
 FileOutputBuffer::int_type FileOutputBuffer::overflow(int_type c) {
   if (!drain()) return traits_type::eof();

@@ -22,6 +22,7 @@ class FileOutputBuffer : public std::streambuf {
   // Each run of bytes, just before it is written to the file.
   virtual void writing(const char* data, size_t size);
 
+  std::streamsize xsputn(const char* data, std::streamsize size) override;
   int_type overflow(int_type c) override;
   int sync() override;
 

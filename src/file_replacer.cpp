@@ -1,5 +1,6 @@
 #include "file_replacer.h"
 
+#include <new>
 #include <streambuf>
 #include <vector>
 
@@ -32,10 +33,18 @@ bool copyAll(int from, int to, uint64_t limit = kAll) {
 
 }  // namespace
 
-// An output buffer over the new file that remembers whether any write failed.
+// An output buffer over the new file that remembers whether any write failed, and takes the
+// fingerprint of what it writes.
 class FileReplacer::Buffer : public FileOutputBuffer {
  public:
   explicit Buffer(int fd) : FileOutputBuffer(fd, kBufferSize) {}
+  const Fingerprint& written() const { return written_; }
+
+ protected:
+  void writing(const char* data, size_t size) override { written_.add(data, size); }
+
+ private:
+  Fingerprint written_;
 };
 
 FileReplacer::FileReplacer(const DataFolder& folder, const FileFacts* looked, uint64_t listSize,
@@ -43,8 +52,7 @@ FileReplacer::FileReplacer(const DataFolder& folder, const FileFacts* looked, ui
     : folder_(folder),
       looked_(looked != nullptr),
       way_(way),
-      listSize_(listSize),
-      stream_(nullptr) {
+      listSize_(listSize) {
   if (looked != nullptr) facts_ = *looked;
 }
 
@@ -99,14 +107,47 @@ void FileReplacer::start(int fd) {
   file_io::writeBytes(fd);  // exactly the bytes given
   fd_ = fd;
   buffer_ = std::make_unique<Buffer>(fd);
-  stream_.rdbuf(buffer_.get());
+}
+
+std::streambuf& FileReplacer::buffer() { return *buffer_; }
+
+FileReplacer::Result FileReplacer::finishWriting() {
+  if (fd_ < 0) return Result::kCannotCreate;
+  if (!finished_) {
+    finished_ = true;
+    written_ = buffer_->pubsync() == 0 && !buffer_->failed();
+  }
+  return written_ ? Result::kDone : Result::kCannotWrite;
+}
+
+const Fingerprint& FileReplacer::written() const { return buffer_->written(); }
+
+bool FileReplacer::readReplaced(const ByteSink& sink) const {
+  int fd = backupFd_;
+  if (fd < 0) {
+    FileFacts facts;
+    if (!looked_ || folder_.openFile(false, fd, facts) != DataFolder::Open::kOpened) return false;
+    if (!facts.sameFile(facts_) || facts.size < listSize_) {
+      file_io::closeQuietly(fd);
+      return false;
+    }
+  }
+  bool read = file_io::seekStart(fd);
+  // On the stack: the list is never held whole, however large.
+  char chunk[64 << 10];
+  for (uint64_t left = listSize_; read && left > 0;) {
+    const size_t want = left < sizeof chunk ? static_cast<size_t>(left) : sizeof chunk;
+    const long long got = file_io::readSome(fd, chunk, want);
+    read = got > 0 && sink(chunk, static_cast<size_t>(got));
+    left -= read ? static_cast<uint64_t>(got) : 0;
+  }
+  if (fd != backupFd_) file_io::closeQuietly(fd);
+  return read;
 }
 
 FileReplacer::Result FileReplacer::commit() {
   if (fd_ < 0) return Result::kCannotCreate;
-  stream_.flush();
-  const bool written = stream_.good() && !buffer_->failed();
-  stream_.rdbuf(nullptr);
+  const bool written = finishWriting() == Result::kDone;
   return backupFd_ >= 0 ? commitInPlace(written) : commitNewFile(written);
 }
 
@@ -131,9 +172,7 @@ FileReplacer::Result FileReplacer::commitNewFile(bool written) {
                                                  : Result::kCannotCreate;
   }
   tempName_.clear();
-  // A backup that a save in place cut short left is no longer needed.
-  BackupFolder stale;
-  if (stale.openExisting()) stale.remove(folder_.filePath());
+  removeStaleBackup();
   return Result::kDone;
 }
 
@@ -144,7 +183,7 @@ FileReplacer::Result FileReplacer::commitInPlace(bool written) {
     file_io::closeQuietly(backupFd_);  // the list is whole and synced: the copy is done with
     backupFd_ = -1;
     if (closed) {
-      backup_->remove(folder_.filePath());
+      removeBackup();
       return Result::kDone;
     }
     keptBackup_ = BackupFolder::pathFor(folder_.filePath());
@@ -159,20 +198,36 @@ FileReplacer::Result FileReplacer::commitInPlace(bool written) {
   return Result::kCannotWrite;
 }
 
+void FileReplacer::removeStaleBackup() noexcept {
+  // A backup that a save in place cut short left is no longer needed. The file holds its new
+  // bytes by now: a lack of memory here leaves the backup, never a save reported as failed.
+  try {
+    BackupFolder stale;
+    if (stale.openExisting()) stale.remove(folder_.filePath());
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+void FileReplacer::removeBackup() noexcept {
+  try {
+    backup_->remove(folder_.filePath());
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 bool FileReplacer::restoreFromBackup() {
   file_io::writeBytes(fd_);  // the backup's bytes, exactly
   return copyAll(backupFd_, fd_);
 }
 
 void FileReplacer::discard() {
-  stream_.rdbuf(nullptr);
   if (fd_ >= 0 && backupFd_ >= 0) {
     // Dropped midway through a save in place: the old bytes go back.
     const bool restored = restoreFromBackup();
     file_io::closeQuietly(fd_);
     file_io::closeQuietly(backupFd_);
     fd_ = backupFd_ = -1;
-    if (restored) backup_->remove(folder_.filePath());
+    if (restored) removeBackup();
   }
   if (fd_ >= 0) {
     file_io::closeQuietly(fd_);  // the file is removed next; nothing of it is kept

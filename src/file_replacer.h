@@ -25,10 +25,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <ostream>
+#include <streambuf>
 #include <string>
 
+#include "byte_source.h"
 #include "data_folder.h"
+#include "fingerprint.h"
 
 class BackupFolder;
 
@@ -56,8 +58,21 @@ class FileReplacer {
 
   Result open();
 
-  // Where the new content goes, through one large buffer.
-  std::ostream& stream() { return stream_; }
+  // Where the new content goes after open(), through one large buffer, straight to the file.
+  std::streambuf& buffer();
+
+  // Finishes writing the new content: kDone when every byte reached the file, which then has
+  // not been put in place yet; kCannotWrite otherwise.
+  Result finishWriting();
+  // What finishWriting() wrote, taken as the bytes went to the file.
+  const Fingerprint& written() const;
+  // True when the new bytes go over the file itself.
+  bool inPlace() const { return backupFd_ >= 0; }
+
+  // Hands `sink` the list that this replacement replaces, the first `listSize` bytes of the file
+  // looked at, read again from that very file (or from its backup, in place), a chunk at a
+  // time. False when they could not all be read, or `sink` refused one.
+  bool readReplaced(const ByteSink& sink) const;
 
   // Finishes the new content and puts it in place. The old file is unchanged unless the result
   // is kDone.
@@ -77,6 +92,10 @@ class FileReplacer {
   Result commitInPlace(bool written);
   // True when the file holds the backup's bytes again.
   bool restoreFromBackup();
+  // Remove the backup of a save in place, and one that an earlier save cut short left, where
+  // there is memory enough to.
+  void removeBackup() noexcept;
+  void removeStaleBackup() noexcept;
   void start(int fd);
   void discard();
 
@@ -92,7 +111,8 @@ class FileReplacer {
   std::filesystem::path keptBackup_;
   std::string whyNoPrivateFolder_;
   std::unique_ptr<Buffer> buffer_;
-  std::ostream stream_;
+  bool finished_ = false;  // finishWriting() ran
+  bool written_ = false;   // and every byte reached the file
 };
 
 #endif  // COURSES_FILE_REPLACER_H_

@@ -16,10 +16,20 @@ constexpr int kGzipWindow = 15 + 16;
 constexpr int kLevel = Z_BEST_SPEED;
 constexpr size_t kChunk = 256 << 10;
 
+// zlib's memory, from the program's own allocator: a lack of it is the same failure wherever it
+// happens.
+voidpf allocate(voidpf, uInt items, uInt size) {
+  return ::operator new(static_cast<size_t>(items) * size, std::nothrow);
+}
+void release(voidpf, voidpf address) { ::operator delete(address); }
+
 // The deflate or inflate stream of one call, ended whatever happens.
 class Stream {
  public:
-  explicit Stream(bool writing) : writing_(writing) {}
+  explicit Stream(bool writing) : writing_(writing) {
+    z.zalloc = allocate;
+    z.zfree = release;
+  }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
   ~Stream() {
@@ -41,11 +51,27 @@ class Stream {
   bool started_ = false;
 };
 
+// Compresses the next `size` bytes at `data` into `out`, written to `fd` as it fills; the last
+// with `flush` Z_FINISH. False when a write failed.
+bool deflateTo(int fd, z_stream& z, const char* data, size_t size, int flush,
+               std::vector<char>& out) {
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  z.avail_in = static_cast<uInt>(size);
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&z, flush) == Z_STREAM_ERROR) return false;
+    const size_t made = out.size() - z.avail_out;
+    if (!file_io::writeAll(fd, out.data(), made)) return false;
+  } while (z.avail_out == 0 || z.avail_in != 0);
+  return true;
+}
+
 }  // namespace
 
 namespace gzip_file {
 
-bool write(int fd, std::string_view bytes, const std::string& comment, uint32_t time) {
+bool write(int fd, const ByteSource& source, const std::string& comment, uint32_t time) {
   Stream stream(true);
   if (!stream.start()) return false;
   gz_header header{};
@@ -56,22 +82,10 @@ bool write(int fd, std::string_view bytes, const std::string& comment, uint32_t 
   header.comment = reinterpret_cast<Bytef*>(text.data());
   if (deflateSetHeader(&stream.z, &header) != Z_OK) return false;
   std::vector<char> out(kChunk);
-  size_t at = 0;
-  for (int flush = Z_NO_FLUSH; flush != Z_FINISH;) {
-    const size_t take = std::min(kChunk, bytes.size() - at);
-    stream.z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + at));
-    stream.z.avail_in = static_cast<uInt>(take);
-    at += take;
-    flush = at == bytes.size() ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      stream.z.next_out = reinterpret_cast<Bytef*>(out.data());
-      stream.z.avail_out = static_cast<uInt>(out.size());
-      if (deflate(&stream.z, flush) == Z_STREAM_ERROR) return false;
-      const size_t made = out.size() - stream.z.avail_out;
-      if (!file_io::writeAll(fd, out.data(), made)) return false;
-    } while (stream.z.avail_out == 0);
-  }
-  return true;
+  const ByteSink compress = [&](const char* data, size_t size) {
+    return deflateTo(fd, stream.z, data, size, Z_NO_FLUSH, out);
+  };
+  return source(compress) && deflateTo(fd, stream.z, nullptr, 0, Z_FINISH, out);
 }
 
 Read read(int fd, std::string& comment, std::string* bytes) {

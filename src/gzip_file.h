@@ -8,14 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "byte_source.h"
+
 namespace gzip_file {
 
 // The longest comment a header may hold here.
 inline constexpr size_t kLongestComment = 64 << 10;
 
-// True when `bytes`, compressed, with `comment` (no NUL byte, at most kLongestComment bytes)
-// and `time` (seconds since 1970) in the header, were all written to `fd`.
-bool write(int fd, std::string_view bytes, const std::string& comment, uint32_t time);
+// True when the bytes of `source`, compressed as they come, with `comment` (no NUL byte, at
+// most kLongestComment bytes) and `time` (seconds since 1970) in the header, were all read and
+// written to `fd`.
+bool write(int fd, const ByteSource& source, const std::string& comment, uint32_t time);
 
 // What reading a gzip file found.
 enum class Read {

@@ -104,19 +104,31 @@ bool History::read(const Version& version, VersionRecord& record, bool& recordRe
   return true;
 }
 
-bool History::keep(std::string_view bytes, VersionRecord record, std::string& name,
+bool History::keep(const ByteSource& source, VersionRecord record, std::string& name,
                    std::string& why) {
   const std::vector<Version> kept = versions();
   name = nameOf(kept.empty() ? 1 : kept.front().sequence + 1);
-  record.bytes = bytes.size();
-  record.crc32 = crc32Of(bytes);
+  // The record, which the header holds, counts the bytes before they are compressed: a first
+  // pass over them.
+  uLong crc = crc32(0L, Z_NULL, 0);
+  record.bytes = 0;
+  const ByteSink count = [&](const char* data, size_t size) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size));
+    record.bytes += size;
+    return true;
+  };
+  if (!source(count)) {
+    why = "the list could not be read again";
+    return false;
+  }
+  record.crc32 = static_cast<uint32_t>(crc);
   const int fd = folder_.create(kBeingKept);
   if (fd < 0) {
     why = "takes no new file";
     return false;
   }
   const bool written =
-      gzip_file::write(fd, bytes, record.text(), static_cast<uint32_t>(record.replaced)) &&
+      gzip_file::write(fd, source, record.text(), static_cast<uint32_t>(record.replaced)) &&
       file_io::sync(fd);
   if (!file_io::close(fd) || !written) {
     folder_.remove(kBeingKept);

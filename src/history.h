@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_source.h"
 #include "history_folder.h"
 #include "version_record.h"
 
@@ -47,10 +48,10 @@ class History {
   bool read(const Version& version, VersionRecord& record, bool& recordRead, std::string* bytes,
             std::string& why) const;
 
-  // Keeps `bytes` as the newest version, with `record` (whose bytes and crc32 it fills in),
-  // synced before it is named. False, with why in `why`, when it could not; nothing is kept
-  // then. On true, `name` is the version's file.
-  bool keep(std::string_view bytes, VersionRecord record, std::string& name, std::string& why);
+  // Keeps the bytes of `source` as the newest version, with `record` (whose bytes and crc32 it
+  // fills in), synced before it is named. False, with why in `why`, when it could not; nothing
+  // is kept then. On true, `name` is the version's file.
+  bool keep(const ByteSource& source, VersionRecord record, std::string& name, std::string& why);
   // Removes the version `name` that keep() made.
   void drop(const std::string& name);
   // Drops the oldest versions beyond the bounds.

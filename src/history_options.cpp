@@ -12,6 +12,7 @@
 #include "data_folder.h"
 #include "history.h"
 #include "list_loading.h"
+#include "list_save.h"
 #include "memory_input.h"
 #include "school.h"
 #include "terminal.h"
@@ -320,7 +321,7 @@ int restoreVersion(const std::string& text, std::istream& in, bool typed, std::o
     }
   }
   const uint64_t newest = kept.versions.front().sequence;
-  if (!School::restore(version.bytes, *version.school, err)) return 1;
+  if (!list_save::restore(version.bytes, *version.school, err)) return 1;
   const std::vector<History::Version> after = kept.history->versions();
   out << "vemo2.txt restored from version " << number << " (" << whenOf(version.record.replaced)
       << "): " << ListSize::of(*version.school).words();

@@ -15,7 +15,7 @@ Institute::~Institute() {
   destroyInOrder(courses);
 }
 
-void Institute::write(std::ostream& out) const { unit_steps::write(*this, out); }
+void Institute::write(ListOutput& out) const { unit_steps::write(*this, out); }
 
 bool Institute::queryTeacher(std::string_view name, std::ostream& out) const {
   return unit_steps::queryTeacher(*this, name, out);

@@ -17,6 +17,7 @@
 #include "list_changes.h"
 #include "list_loading.h"
 #include "list_report.h"
+#include "list_save.h"
 #include "memory_input.h"
 #include "name_walk.h"
 #include "school.h"
@@ -144,6 +145,21 @@ Links askAboutLinks(const School& loaded, const School& edited, std::istream& in
   }
 }
 
+// What the save of `edited` in place of `loaded` says once it is done, made before it: once the
+// file holds the edit, saying so needs no memory, and a lack of it cannot make the save look
+// failed.
+std::string savedReport(const School& loaded, const School& edited, const ListChanges& changes) {
+  std::ostringstream told;
+  told << "vemo2.txt saved: ";
+  printSize(edited, told);
+  told << " (it held ";
+  printSize(loaded, told);
+  told << "); " << changes.words() << "; ";
+  printUnlisted(edited, told);
+  if (!told) throw std::bad_alloc();  // a string stream fails for want of memory alone
+  return told.str();
+}
+
 // Saves the list that `dataFile` holds in place of `loaded`'s, and tells how it went. A list
 // that loses every college is saved only on the person's yes at a terminal: an editor that
 // mangled the text's line ends reads as a school alone.
@@ -162,16 +178,13 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, b
              links != Links::kSave) {
     if (links == Links::kEditAgain) return Edited::kAgain;
   } else {
-    switch (edited->saveInPlaceOf(loaded, err)) {
-      case School::Replaced::kSaved:
-        out << "vemo2.txt saved: ";
-        printSize(*edited, out);
-        out << " (it held ";
-        printSize(loaded, out);
-        out << "); " << ListChanges::between(loaded, *edited).words() << "; ";
-        printUnlisted(*edited, out);
+    const ListChanges changes = ListChanges::between(loaded, *edited);
+    const std::string told = savedReport(loaded, *edited, changes);
+    switch (list_save::saveEdit(*edited, loaded, changes, err)) {
+      case list_save::Edit::kSaved:
+        out.write(told.data(), static_cast<std::streamsize>(told.size()));
         return Edited::kSaved;
-      case School::Replaced::kChanged:
+      case list_save::Edit::kChanged:
         if (typed) return Edited::kOvertaken;
         file.keep();
         err << "vemo2.txt changed while it was being edited (another copy saved it, or it was "
@@ -179,7 +192,7 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, b
             << ShownPath{file.path()}
             << "; run courses --edit again and carry the changes over from it.\n";
         return Edited::kNotSaved;
-      case School::Replaced::kFailed:
+      case list_save::Edit::kFailed:
         break;
     }
   }

@@ -1,10 +1,9 @@
 // ReplacedVersion keeps, for one save, the list that the save replaces: before the new bytes
-// go in, the first bytes of the file that the save looked at (the list's own, exactly as they
-// are, whatever was loaded) become the newest version of this user's History of the data file,
-// with their record; unless they are the new bytes exactly, when nothing is replaced. Keeping
-// never stops the save: when it fails, one line says so and why. After a save it trims the
-// history to its bounds; when the save fails, it drops the version, which the file still holds.
-// It owns the history while the save lasts.
+// are put in place, the list's own bytes, exactly as they are in the file, become the newest
+// version of this user's History of the data file, with their record. Keeping never stops the
+// save: when it fails, one line says so and why. After a save it trims the history to its
+// bounds; when the save fails, it drops the version, which the file still holds. It owns the
+// history while the save lasts.
 #ifndef COURSES_REPLACED_VERSION_H_
 #define COURSES_REPLACED_VERSION_H_
 
@@ -12,33 +11,32 @@
 #include <memory>
 #include <ostream>
 #include <string>
-#include <string_view>
 
+#include "byte_source.h"
 #include "version_record.h"
 
-class DataFolder;
-struct DataFileNow;
 class History;
-class School;
 
 class ReplacedVersion {
  public:
-  // Keeps the version that a save of `newBytes`, the bytes of `written`, over the file that
-  // `now` looked at in `folder` replaces, under the save lock; tells `out` when it could not.
-  ReplacedVersion(const DataFolder& folder, const DataFileNow& now, std::string_view newBytes,
-                  const School& written, VersionRecord::Kind kind, std::ostream& out);
+  // Keeps the bytes of `replaced`, the list of the data file at `filePath` that a save under
+  // the save lock is about to replace, with `record`: the save's kind, what the list holds and
+  // what the save changes of it (the time, the user and the bytes' sums are filled in here).
+  // Tells `out` when it could not.
+  ReplacedVersion(const std::filesystem::path& filePath, const ByteSource& replaced,
+                  VersionRecord record, std::ostream& out);
   ReplacedVersion(const ReplacedVersion&) = delete;
   ReplacedVersion& operator=(const ReplacedVersion&) = delete;
   ~ReplacedVersion();  // drops the version unless saved()
 
   // The save is done: the version stays, and the oldest beyond the bounds go.
-  void saved();
+  void saved() noexcept;
 
  private:
-  // Keeps `oldBytes` as the newest version; false, with why in `why` (of the folder `where`,
-  // unless that is empty), when it could not.
-  bool keep(const DataFolder& folder, std::string_view oldBytes, const School& written,
-            VersionRecord::Kind kind, std::filesystem::path& where, std::string& why);
+  // Keeps the version; false, with why in `why` (of the folder `where`, unless that is
+  // empty), when it could not.
+  bool keep(const std::filesystem::path& filePath, const ByteSource& replaced,
+            VersionRecord& record, std::filesystem::path& where, std::string& why);
 
   std::unique_ptr<History> history_;
   std::string kept_;  // the version's file, while the save is not done

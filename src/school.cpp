@@ -1,20 +1,12 @@
 #include "school.h"
 
-#include <chrono>
-#include <sstream>
-
-#include "backup_folder.h"
 #include "college.h"
 #include "console.h"
 #include "course.h"
-#include "data_file.h"
 #include "data_folder.h"
 #include "data_reader.h"
-#include "file_replacer.h"
-#include "replaced_version.h"
-#include "save_lock.h"
+#include "list_output.h"
 #include "teacher.h"
-#include "terminal.h"
 
 namespace {
 
@@ -59,129 +51,6 @@ bool askNumber(Console& console, const char* prompt, const char* refusal, int32_
   return false;
 }
 
-// One try at writing `bytes` through `file`: how it went.
-FileReplacer::Result tryWriting(std::string_view bytes, FileReplacer& file) {
-  FileReplacer::Result result = file.open();
-  if (result == FileReplacer::Result::kDone) {
-    file.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    result = file.commit();
-  }
-  return result;
-}
-
-// Writes `bytes`, the data file of `school`, over the data file of `folder` safely, after
-// keeping the list they replace, and reports a failure. `now` is how the save found the file;
-// `lock` is the save lock, held; `kind` the save's. True when it is written.
-bool writeDataFile(const School& school, std::string_view bytes, const DataFolder& folder,
-                   const DataFileNow& now, VersionRecord::Kind kind, const SaveLock& lock,
-                   std::ostream& out) {
-  // Under a lock that keeps every other save out, a temporary file is no other copy's.
-  if (lock.excludesOthers()) folder.removeLeftovers();
-  ReplacedVersion version(folder, now, bytes, school, kind, out);
-  const bool looked = now.state != DataFileNow::State::kGone;
-  FileReplacer file(folder, looked ? &now.facts : nullptr, now.listSize);
-  FileReplacer::Result result = tryWriting(bytes, file);
-  std::unique_ptr<FileReplacer> inPlace;
-  if (result == FileReplacer::Result::kSwapRefused) {
-    // The file cannot be swapped as it is: its own bytes are written over, as where a swap
-    // would not keep what the file has.
-    inPlace = std::make_unique<FileReplacer>(folder, &now.facts, now.listSize,
-                                             FileReplacer::Way::kInPlace);
-    result = tryWriting(bytes, *inPlace);
-  }
-  const FileReplacer& used = inPlace != nullptr ? *inPlace : file;
-  switch (result) {
-    case FileReplacer::Result::kDone:
-      version.saved();
-      return true;
-    case FileReplacer::Result::kCannotCreate:
-    case FileReplacer::Result::kSwapRefused:
-      out << "Cannot open vemo2.txt for writing!!\n";
-      break;
-    case FileReplacer::Result::kCannotWrite:
-      out << "Cannot write vemo2.txt!!\n";
-      if (!used.backupPath().empty()) {
-        out << "A copy of the old list is in " << ShownPath{used.backupPath()} << '\n';
-      }
-      break;
-    case FileReplacer::Result::kNoPrivateFolder:
-      out << "Cannot save vemo2.txt in place: no private folder for its backup: "
-          << ShownPath{BackupFolder::location()} << ' ' << used.whyNoPrivateFolder() << "!!\n";
-      break;
-    case FileReplacer::Result::kReplacedMeanwhile:
-      out << "Cannot save vemo2.txt: another file was put in its place during the save!!\n";
-      break;
-  }
-  return false;
-}
-
-// Takes `lock`, saying so when that means a wait; false, after saying so, when another copy
-// held it too long.
-bool takeSaveLock(SaveLock& lock, std::ostream& out) {
-  if (lock.take(std::chrono::seconds(1))) return true;
-  out << "Waiting for another copy of the program to finish saving vemo2.txt ...\n";
-  out.flush();
-  if (lock.take(std::chrono::seconds(29))) return true;
-  out << "Cannot save vemo2.txt: another copy has held its lock for 30 seconds; try again!!\n";
-  return false;
-}
-
-// True, after saying why, when the look `now` found something at the data file's name that a
-// save may not write over, or cannot read.
-bool reportNoListFile(const DataFileNow& now, std::ostream& out) {
-  switch (now.state) {
-    case DataFileNow::State::kNotAFile:
-      // A folder, or a link that was not there at start: no list to write over.
-      out << "Cannot open vemo2.txt for writing!!\n";
-      return true;
-    case DataFileNow::State::kUnreadable:
-      out << "Cannot open vemo2.txt!!\n";
-      return true;
-    default:
-      return false;
-  }
-}
-
-// How the data file of `folder` stands for a restore, which replaces whatever list is there:
-// its list's own bytes, or all of it where it holds no list that loads.
-DataFileNow lookAtWholeFile(const DataFolder& folder) {
-  ListBytes none;
-  none.endsLine = false;  // so that any byte in the file makes it another list
-  DataFileNow now = lookAtDataFile(folder, none);
-  if (now.state != DataFileNow::State::kChanged) return now;
-  std::string failure;
-  const std::unique_ptr<School> there = School::read(*now.changed, failure);
-  if (now.changed->bad()) {
-    now.state = DataFileNow::State::kUnreadable;
-    return now;
-  }
-  now.listSize = there != nullptr ? there->listBytes().size : now.facts.size;
-  now.changed.reset();
-  now.state = DataFileNow::State::kAsLoaded;
-  return now;
-}
-
-// The line that tells why `addition` could not be carried over to a newer file.
-void reportNotCarriedOver(const Addition& addition, Addition::Outcome outcome, std::ostream& out) {
-  if (addition.kind == Addition::Kind::kTeacher) {
-    out << "Not added: teacher " << addition.name << " to " << addition.unitName;
-  } else {
-    out << "Not added: course " << addition.name << " (" << addition.code << ") to "
-        << addition.unitName;
-  }
-  switch (outcome) {
-    case Addition::Outcome::kKnownTeacher:
-      out << ": the list has a teacher of that name by now.\n";
-      break;
-    case Addition::Outcome::kUnknownTeacher:
-      out << ": the list has no teacher " << addition.teacherName << " now.\n";
-      break;
-    default:
-      out << ": the list has no such department or institute now.\n";
-      break;
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<School> School::read(std::istream& in, std::string& failure) {
@@ -216,37 +85,28 @@ School::School(DataReader& in) {
 
 School::~School() { destroyInOrder(colleges); }
 
-void School::write(std::ostream& out) const {
-  out << name << '\n' << colleges.size() << '\n';
+void School::write(ListOutput& out) const {
+  out.line(name);
+  out.number(static_cast<int64_t>(colleges.size()));
   for (const auto& college : colleges) college->write(out);
 }
 
-std::string School::fileBytes() const {
-  std::ostringstream out;
-  write(out);
-#ifdef _WIN32
-  // Every line of the data file ends in CR LF there; a name holds no LF.
-  const std::string lines = out.str();
-  std::string bytes;
-  bytes.reserve(lines.size() + lines.size() / 8);
-  for (const char c : lines) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
-  return bytes;
-#else
-  return out.str();
-#endif
+void School::write(std::ostream& out) const {
+  ListOutput lines(*out.rdbuf(), "\n");
+  write(lines);
+  if (!lines.ok()) out.setstate(std::ios::badbit);
 }
 
-bool School::menu(Console& console) {
+School::Step School::menu(Console& console) {
   std::ostream& out = console.out();
   out << kMenu;
   int32_t choice = 0;
-  if (!console.readNumber(choice)) return !console.atEnd() || warnedOfUnsaved(console);
+  if (!console.readNumber(choice)) {
+    return !console.atEnd() || warnedOfUnsaved(console) ? Step::kGoOn : Step::kEnd;
+  }
   switch (choice) {
     case 1:
-      return !save(out);
+      return Step::kSave;
     case 2:
       lookUp(console, kTeacherPrompt, &School::queryTeacher);
       break;
@@ -271,7 +131,7 @@ bool School::menu(Console& console) {
     default:
       break;
   }
-  return true;
+  return Step::kGoOn;
 }
 
 void School::lookUp(Console& console, const char* prompt, Query query) const {
@@ -290,80 +150,6 @@ void School::lookUpCourse(Console& console) const {
 }
 
 void School::keepDataFolder(std::unique_ptr<DataFolder> folder) { dataFolder_ = std::move(folder); }
-
-bool School::save(std::ostream& out) const {
-  // A school that was not read from a data folder saves to the current working directory's.
-  // The folder is opened once: opening it again would look at the file outside the lock.
-  std::unique_ptr<DataFolder> here;
-  if (dataFolder_ == nullptr) here = std::make_unique<DataFolder>(kDataFileName);
-  const DataFolder& folder = dataFolder_ != nullptr ? *dataFolder_ : *here;
-  // Held to the end of the save: what is on disk cannot change between the look and the write.
-  SaveLock lock(folder);
-  if (!takeSaveLock(lock, out)) return false;
-  DataFileNow now = lookAtDataFile(folder, loaded_);
-  switch (now.state) {
-    case DataFileNow::State::kAsLoaded:
-    case DataFileNow::State::kGone:
-      return writeDataFile(*this, fileBytes(), folder, now, VersionRecord::Kind::kMenu, lock, out);
-    case DataFileNow::State::kNotAFile:
-    case DataFileNow::State::kUnreadable:
-      return !reportNoListFile(now, out);
-    case DataFileNow::State::kChanged:
-      break;
-  }
-  // Another copy saved it, or a person changed it: this run's additions go onto that list.
-  std::string failure;
-  std::unique_ptr<School> current = School::read(*now.changed, failure);
-  const bool unreadable = now.changed->bad();
-  now.changed.reset();  // closed before the swap, which some systems refuse over an open file
-  if (unreadable) {
-    out << "Cannot open vemo2.txt!!\n";
-    return false;
-  }
-  if (current == nullptr) {
-    out << "Cannot read vemo2.txt: " << failure << '\n';
-    return false;
-  }
-  now.listSize = current->listBytes().size;
-  now.list = &current->listBytes();
-  return saveOnto(*current, folder, now, lock, out);
-}
-
-School::Replaced School::saveInPlaceOf(const School& loaded, std::ostream& out) const {
-  const DataFolder& folder = *loaded.dataFolder_;
-  SaveLock lock(folder);
-  if (!takeSaveLock(lock, out)) return Replaced::kFailed;
-  const DataFileNow now = lookAtDataFile(folder, loaded.loaded_);
-  if (now.state != DataFileNow::State::kAsLoaded) return Replaced::kChanged;
-  return writeDataFile(*this, fileBytes(), folder, now, VersionRecord::Kind::kEdit, lock, out)
-             ? Replaced::kSaved
-             : Replaced::kFailed;
-}
-
-bool School::restore(std::string_view bytes, const School& version, std::ostream& out) {
-  const DataFolder folder(kDataFileName);
-  SaveLock lock(folder);
-  if (!takeSaveLock(lock, out)) return false;
-  const DataFileNow now = lookAtWholeFile(folder);
-  if (reportNoListFile(now, out)) return false;
-  return writeDataFile(version, bytes, folder, now, VersionRecord::Kind::kRestore, lock, out);
-}
-
-bool School::saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
-                      const SaveLock& lock, std::ostream& out) const {
-  std::ostringstream notCarried;
-  for (const Addition& addition : additions_) {
-    const Addition::Outcome outcome = current.take(addition);
-    if (outcome != Addition::Outcome::kAdded) reportNotCarriedOver(addition, outcome, notCarried);
-  }
-  if (!writeDataFile(current, current.fileBytes(), folder, now, VersionRecord::Kind::kMerge, lock,
-                     out)) {
-    return false;
-  }
-  out << "vemo2.txt had changed since it was read; this run's additions were added to it.\n"
-      << notCarried.str();
-  return true;
-}
 
 bool School::warnedOfUnsaved(Console& console) {
   if (additions_.empty() || !console.typed() || warnedAtEnd_) return false;

@@ -1,7 +1,7 @@
 // School is the whole university: the root of the records, owned by the program entry. It owns
 // the colleges, and through them every unit, teacher and course; its teacher registry borrows
 // every teacher. Every record and every name lives in the school's arena. It also runs the menu
-// dialogue, one choice at a time.
+// dialogue, one choice at a time; the save that function 1 asks for is the caller's.
 #ifndef COURSES_SCHOOL_H_
 #define COURSES_SCHOOL_H_
 
@@ -21,10 +21,9 @@
 
 class College;
 class Console;
-struct DataFileNow;
 class DataFolder;
 class DataReader;
-class SaveLock;
+class ListOutput;
 
 // The data file, in the current working directory.
 inline constexpr char kDataFileName[] = "vemo2.txt";
@@ -47,20 +46,27 @@ class School {
   School& operator=(const School&) = delete;
   virtual ~School();
 
-  // Writes the whole university in the data file's format.
+  // Writes the whole university in the data file's format, with the line ends of `out`.
+  void write(ListOutput& out) const;
+  // The same with LF line ends; `out` goes bad when it did not take every byte.
   void write(std::ostream& out) const;
-  // The data file's bytes of the whole university, with the platform's line ends.
-  std::string fileBytes() const;
 
   // The list's own bytes in the file that the school was read from.
   const ListBytes& listBytes() const { return loaded_; }
 
   // The data file that function 1 saves to: the one the school was read from.
   void keepDataFolder(std::unique_ptr<DataFolder> folder);
+  // That data file, or null when the school was not read from one.
+  const DataFolder* dataFolder() const { return dataFolder_.get(); }
 
-  // Shows the menu once and carries out one choice. False when the dialogue ends: the school
-  // was saved, or the input ended.
-  bool menu(Console& console);
+  // What the dialogue comes to after one choice.
+  enum class Step {
+    kGoOn,  // the menu is shown again
+    kSave,  // function 1: the school is to be saved, which ends the dialogue when it succeeds
+    kEnd,   // the input ended
+  };
+  // Shows the menu once and carries out one choice, but for the save, which it hands back.
+  Step menu(Console& console);
 
   // The lookups of the menu: each prints what it finds, or a not-found message.
   void queryTeacher(std::string_view name, std::ostream& out) const;
@@ -74,26 +80,12 @@ class School {
   void addCourse(Console& console);
   void addTeacher(Console& console);
 
-  // How a save of an edited list went.
-  enum class Replaced {
-    kSaved,    // the data file holds this school
-    kChanged,  // the data file was no longer what `loaded` read: nothing was written
-    kFailed,   // the save failed, and said why; the data file is as it was
-  };
-  // Saves this school, the edited list of `loaded`, to the data file that `loaded` was read
-  // from, with the same lock and the same safe save as the menu's, but only while the file
-  // still holds the very bytes that `loaded` read: an edit is never merged.
-  Replaced saveInPlaceOf(const School& loaded, std::ostream& out) const;
-
-  // Makes `bytes`, the bytes of a kept version that holds `version`, the data file of the
-  // current working directory exactly, with the lock and the safe save of the menu's; the list
-  // they replace is kept first, as the menu's save keeps it. True when the file holds them.
-  static bool restore(std::string_view bytes, const School& version, std::ostream& out);
-
   // Makes `addition` with the checks of the menu's additions: a teacher's name must be new to
   // the school, a course's teacher known to it, and the unit must be there. Changes nothing
   // unless the result is kAdded.
   Addition::Outcome take(const Addition& addition);
+  // What this run added, in the order made.
+  const std::vector<Addition>& additions() const { return additions_; }
 
   OwnedList<College> colleges;
   Name name;
@@ -108,15 +100,9 @@ class School {
   void lookUpCourse(Console& console) const;
   Addition::Outcome takeTeacher(const Addition& teacher);
   Addition::Outcome takeCourse(const Addition& course);
-  // Saves to the data file and reports a failure. True when the file holds the school, or,
-  // when another copy has saved it since it was read, that version with this run's additions.
-  bool save(std::ostream& out) const;
   // True, after telling once how many additions are not saved, when the input ended at a
   // terminal while some are: the dialogue goes on, and a second end ends it.
   bool warnedOfUnsaved(Console& console);
-  // Saves `current`, the newer version of the file, with this run's additions made on it.
-  bool saveOnto(School& current, const DataFolder& folder, const DataFileNow& now,
-                const SaveLock& lock, std::ostream& out) const;
   // True at the first college, in stored order, for which `found(college)` is true.
   template <class Found>
   bool anyCollege(Found found) const;

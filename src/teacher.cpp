@@ -5,6 +5,7 @@
 #include "arena.h"
 #include "course.h"
 #include "data_reader.h"
+#include "list_output.h"
 
 Teacher::Teacher(DataReader& in, Arena& arena) : name(arena.keep(in.readText("a teacher name"))) {}
 
@@ -14,7 +15,7 @@ Teacher::~Teacher() = default;
 
 void Teacher::appendCourse(Course* course) { courses.push_back(course); }
 
-void Teacher::write(std::ostream& out) const { out << name << '\n'; }
+void Teacher::write(ListOutput& out) const { out.line(name); }
 
 bool Teacher::queryTeacher(std::string_view name, std::ostream& out) const {
   if (!hasName(name)) return false;

@@ -12,6 +12,7 @@
 class Arena;
 class Course;
 class DataReader;
+class ListOutput;
 
 class Teacher {
  public:
@@ -30,7 +31,7 @@ class Teacher {
   void appendCourse(Course* course);
 
   // Writes the teacher's line of the data file.
-  void write(std::ostream& out) const;
+  void write(ListOutput& out) const;
 
   // True when this is a teacher named `name`; it has then printed its details.
   bool queryTeacher(std::string_view name, std::ostream& out) const;

@@ -14,6 +14,7 @@
 #include "data_reader.h"
 #include "department.h"
 #include "institute.h"
+#include "list_output.h"
 #include "teacher.h"
 #include "teacher_registry.h"
 
@@ -43,10 +44,11 @@ void read(Unit& unit, DataReader& in, Arena& arena, TeacherRegistry& registry, c
 }
 
 template <class Unit>
-void write(const Unit& unit, std::ostream& out) {
-  out << unit.name << '\n' << unit.teachers.size() << '\n';
+void write(const Unit& unit, ListOutput& out) {
+  out.line(unit.name);
+  out.number(static_cast<int64_t>(unit.teachers.size()));
   for (const auto& teacher : unit.teachers) teacher->write(out);
-  out << unit.courses.size() << '\n';
+  out.number(static_cast<int64_t>(unit.courses.size()));
   for (const auto& course : unit.courses) course->write(out);
 }
 

@@ -55,18 +55,25 @@ std::string VersionRecord::text() const {
   for (char& c : name) {
     if (c == '\n' || c == '\0') c = '?';  // a line of its own, in a header that ends at NUL
   }
-  std::ostringstream out;
-  out << kFirstLine << "\nreplaced " << replaced << "\nby " << name << "\nsave "
-      << kKindNames[static_cast<int>(kind)] << "\nheld";
-  for (const uint64_t count : size.count) out << ' ' << count;
-  out << "\nloads " << (loads ? "yes" : "no") << "\nbytes " << bytes << "\ncrc32 " << crc32
-      << "\nchanged";
+  // A string, not a string stream: a lack of memory throws, and never leaves a record cut
+  // short.
+  std::string out = kFirstLine;
+  out.append("\nreplaced ").append(std::to_string(replaced));
+  out.append("\nby ").append(name);
+  out.append("\nsave ").append(kKindNames[static_cast<int>(kind)]);
+  out.append("\nheld");
+  for (const uint64_t count : size.count) out.append(" ").append(std::to_string(count));
+  out.append("\nloads ").append(loads ? "yes" : "no");
+  out.append("\nbytes ").append(std::to_string(bytes));
+  out.append("\ncrc32 ").append(std::to_string(crc32));
+  out.append("\nchanged");
   for (const ListChanges::Count& count : changes.count) {
-    out << ' ' << count.added << ' ' << count.removed << ' ' << count.changed << ' '
-        << count.renamed;
+    for (const uint64_t n : {count.added, count.removed, count.changed, count.renamed}) {
+      out.append(" ").append(std::to_string(n));
+    }
   }
-  out << '\n';
-  return out.str();
+  out.append("\n");
+  return out;
 }
 
 bool VersionRecord::fromText(std::string_view text, VersionRecord& record) {

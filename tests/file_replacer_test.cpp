@@ -32,7 +32,7 @@ Result replace(const std::string& path, const std::string& bytes) {
   FileReplacer file(folder, found == DataFolder::Open::kOpened ? &facts : nullptr, facts.size);
   const Result opened = file.open();
   if (opened != Result::kDone) return opened;
-  file.stream() << bytes;
+  file.buffer().sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return file.commit();
 }
 
@@ -143,7 +143,7 @@ TEST(FileReplacer, AnotherFileAtTheNameSinceTheLookIsLeftAlone) {
     FileReplacer file(data, &looked, looked.size, way);
     Result result = file.open();
     if (result == Result::kDone) {
-      file.stream() << "new\n";
+      file.buffer().sputn("new\n", 4);
       result = file.commit();
     }
     EXPECT_EQ(result, Result::kReplacedMeanwhile);

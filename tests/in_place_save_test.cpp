@@ -101,13 +101,10 @@ TEST_F(InPlaceSave, AWriteThatFailsMidwayPutsTheOldBytesBack) {
   writeDataFile(kCampus, 0666);
   // Room for the old list (and its backup), not for the longer new one.
   run_.limitFileSize(static_cast<long>(std::string(kCampus).size()) + 1);
-  // Nor for the old list's version, which a save that cannot keep it goes on without.
-  const std::string history = HistoryFolder::pathFor(DataFolder(run_.path("vemo2.txt")).filePath());
+  // A save whose new list does not fit replaces nothing: no version of the old one is kept.
   EXPECT_EQ(run_.run({{kChoicePrompt, kAddition, nullptr}, choose("1")}),
-            kMenu + kAsked + kMenu + "No earlier version of vemo2.txt was kept: " + history +
-                " could not take it (is the disk full?)\n" +
-                "Cannot write vemo2.txt!!\nA copy of the old list is in " + backup_ + "\n" + kMenu +
-                kPause);
+            kMenu + kAsked + kMenu + "Cannot write vemo2.txt!!\nA copy of the old list is in " +
+                backup_ + "\n" + kMenu + kPause);
   EXPECT_EQ(run_.readFile("vemo2.txt"), kCampus);
   EXPECT_EQ(run_.readFile(backup_.substr(run_.folder().size() + 1)), kCampus);
 

@@ -261,10 +261,10 @@ TEST_F(Keepers, ABackupFolderThatIsNotTheKeepersOwnIsNeverUsed) {
     prepare(run, 0755);  // the keeper may not write the folder: the save goes in place
     writeList(run, kCampus, 0, 0, 0666);
     c.makeFirst();
+    // The save replaces nothing, so no version is kept either.
     EXPECT_EQ(addAndSave(run).substr((kMenu + kAsked + kMenu).size()),
-              "No earlier version of vemo2.txt was kept: " + place + " " + c.why + "\n" +
-                  "Cannot save vemo2.txt in place: no private folder for its backup: " + place +
-                  " " + c.why + "!!\n" + kMenu + kPause)
+              "Cannot save vemo2.txt in place: no private folder for its backup: " + place + " " +
+                  c.why + "!!\n" + kMenu + kPause)
         << c.name;
     EXPECT_EQ(run.readRawFile("vemo2.txt"), kCampus) << c.name;
     EXPECT_TRUE(std::filesystem::is_empty(others)) << c.name;

@@ -249,7 +249,9 @@ def check_in_place(calls, folder, data, state, lines):
                 what='cut of the data file after its last write')
     synced = index(lambda c: c[0] in ('fsync', 'fdatasync') and c[1][1] == data, cut,
                    what='sync of the data file after its cut')
-    removed = index(lambda c: c[0] in ('unlink', 'unlinkat') and os.path.basename(backup) in c[2],
+    # The backup's own name, quoted: a folder of the history has the same name in its path.
+    removed = index(lambda c: c[0] in ('unlink', 'unlinkat')
+                    and '"%s"' % os.path.basename(backup) in c[2],
                     created, what='removal of the backup')
     if synced > removed:
         fail('the backup is removed (%d) before the data file is synced (%d)'

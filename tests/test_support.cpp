@@ -151,7 +151,7 @@ std::string converse(School& school, const std::string& input) {
   std::istringstream in(input);
   std::ostringstream out;
   Console console(in, out);
-  while (school.menu(console)) {
+  while (school.menu(console) == School::Step::kGoOn) {
   }
   // A dialogue in process ends at the end of its input: a save here would write the data file
   // of the folder the tests run in.
