@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "number_read.h"
+#include "string_output.h"
 
 namespace {
 constexpr size_t kChunk = 64 << 10;
@@ -166,8 +167,8 @@ void DataReader::fail(const char* what, bool atEnd) {
   // At the end the report names the line after the last one; otherwise the read stopped on the
   // line where the text it could not take stands.
   const bool unfinishedLastLine = atEnd && !lastByteWasNewline_;
-  std::ostringstream report;
+  StringOutput report;
   report << "line " << line_ + (unfinishedLastLine ? 1 : 0) << ": expected " << what;
   if (atEnd) report << ", found the end of the file";
-  failure_ = report.str();
+  failure_ = report.text();
 }

@@ -49,10 +49,7 @@ class FileReplacer::Buffer : public FileOutputBuffer {
 
 FileReplacer::FileReplacer(const DataFolder& folder, const FileFacts* looked, uint64_t listSize,
                            Way way)
-    : folder_(folder),
-      looked_(looked != nullptr),
-      way_(way),
-      listSize_(listSize) {
+    : folder_(folder), looked_(looked != nullptr), way_(way), listSize_(listSize) {
   if (looked != nullptr) facts_ = *looked;
 }
 

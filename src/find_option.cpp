@@ -9,6 +9,7 @@
 #include "list_loading.h"
 #include "list_report.h"
 #include "school.h"
+#include "string_output.h"
 #include "teacher.h"
 #include "typed_words.h"
 #include "unit_walk.h"
@@ -21,7 +22,7 @@ const char kGap[] = "      ";
 
 // The rows found of one kind, and how many.
 struct Found {
-  std::ostringstream rows;
+  StringOutput rows;
   size_t count = 0;
 };
 
@@ -30,7 +31,7 @@ void printKind(Found& found, const char* noun, bool& first, std::ostream& out) {
   if (found.count == 0) return;
   if (!first) out << '\n';
   first = false;
-  out << counted(found.count, noun) << ":\n" << found.rows.str();
+  out << counted(found.count, noun) << ":\n" << found.rows.text();
 }
 
 template <class Unit>

@@ -4,6 +4,7 @@
 
 #include <ctime>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "list_save.h"
 #include "memory_input.h"
 #include "school.h"
+#include "string_output.h"
 #include "terminal.h"
 #include "text_form.h"
 #include "text_merge.h"
@@ -238,10 +240,10 @@ bool printDifference(const std::string& before, const std::string& after, std::o
 
 // The text form of `school`, in UTF-8 with LF line ends; false when a name cannot be in it.
 bool textOf(const School& school, std::string& text) {
-  std::ostringstream out;
-  if (!TextForm::write(school, "\n", out)) return false;
-  text = out.str();
-  return true;
+  StringOutput out;
+  const bool written = TextForm::write(school, "\n", out);
+  text = out.text();
+  return written;
 }
 
 // Reads the version that an option's `text` names, whole, with its list, into `version`; 0
@@ -288,11 +290,11 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
   } else if (before == after) {
     out << "They hold the same text\n";
   } else {
-    std::ostringstream listing;
+    StringOutput listing;
     size_t differing = 0;
     listing << "--- version " << number << '\n' << "+++ vemo2.txt\n";
     if (printDifference(before, after, listing, differing)) {
-      out << listing.str();
+      out << listing.text();
     } else {
       out << "They differ in " << differing << " lines, too many to list\n";
     }
@@ -321,13 +323,20 @@ int restoreVersion(const std::string& text, std::istream& in, bool typed, std::o
     }
   }
   const uint64_t newest = kept.versions.front().sequence;
+  // Made before the restore: once the file holds the version, a lack of memory may make the
+  // report say less, never that the restore failed.
+  const std::string restored = "vemo2.txt restored from version " + std::to_string(number) + " (" +
+                               whenOf(version.record.replaced) +
+                               "): " + ListSize::of(*version.school).words();
   if (!list_save::restore(version.bytes, *version.school, err)) return 1;
-  const std::vector<History::Version> after = kept.history->versions();
-  out << "vemo2.txt restored from version " << number << " (" << whenOf(version.record.replaced)
-      << "): " << ListSize::of(*version.school).words();
-  if (!after.empty() && after.front().sequence > newest) {
-    out << "; the list it replaced is kept as version 1";
+  bool keptReplaced = false;
+  try {
+    const std::vector<History::Version> after = kept.history->versions();
+    keptReplaced = !after.empty() && after.front().sequence > newest;
+  } catch (const std::bad_alloc&) {
   }
+  out << restored;
+  if (keptReplaced) out << "; the list it replaced is kept as version 1";
   out << '\n';
   out.flush();
   return out ? 0 : 1;

@@ -21,6 +21,7 @@
 #include "memory_input.h"
 #include "name_walk.h"
 #include "school.h"
+#include "string_output.h"
 #include "terminal.h"
 #include "text_form.h"
 #include "text_merge.h"
@@ -149,15 +150,14 @@ Links askAboutLinks(const School& loaded, const School& edited, std::istream& in
 // file holds the edit, saying so needs no memory, and a lack of it cannot make the save look
 // failed.
 std::string savedReport(const School& loaded, const School& edited, const ListChanges& changes) {
-  std::ostringstream told;
+  StringOutput told;
   told << "vemo2.txt saved: ";
   printSize(edited, told);
   told << " (it held ";
   printSize(loaded, told);
   told << "); " << changes.words() << "; ";
   printUnlisted(edited, told);
-  if (!told) throw std::bad_alloc();  // a string stream fails for want of memory alone
-  return told.str();
+  return told.text();
 }
 
 // Saves the list that `dataFile` holds in place of `loaded`'s, and tells how it went. A list
@@ -286,15 +286,17 @@ bool carryOver(std::unique_ptr<School>& loaded, std::string& baseText, EditFile&
   }
   std::string edited;
   std::unique_ptr<School> now;
-  std::ostringstream base, theirs;
+  StringOutput base, theirs;
   if (answer == "q" || answer == "Q" || !file.read(edited) ||
       (now = loadSchoolForOption(err)) == nullptr || !TextForm::write(*loaded, kLineEnd, base) ||
       !TextForm::write(*now, kLineEnd, theirs)) {
+    (void)base.text();  // a lack of memory is not a refusal
+    (void)theirs.text();
     keepOvertaken(file, err);
     return false;
   }
   bool conflict = false;
-  const std::string merged = text_merge::merge(base.str(), edited, theirs.str(), "your edit",
+  const std::string merged = text_merge::merge(base.text(), edited, theirs.text(), "your edit",
                                                "vemo2.txt now", kLineEnd, conflict);
   if (!file.rewrite() || !(file.stream() << merged) || !file.finishWriting()) {
     err << "Cannot write " << ShownPath{file.path()} << '\n';
@@ -302,7 +304,7 @@ bool carryOver(std::unique_ptr<School>& loaded, std::string& baseText, EditFile&
     return false;
   }
   loaded = std::move(now);
-  baseText = theirs.str();
+  baseText = theirs.text();
   if (conflict) {
     err << "Carried over. Where both changed the same lines, the text holds both, between "
            "<<<<<<< and >>>>>>>: keep what you want and remove the marks.\n";
@@ -319,7 +321,12 @@ struct KeptRecorder {
   const KeptEdit& keptEdit;
   const std::string& base;
   ~KeptRecorder() {
-    if (file.kept()) (void)keptEdit.record(file.path(), base);
+    if (!file.kept()) return;
+    try {
+      (void)keptEdit.record(file.path(), base);
+    } catch (const std::bad_alloc&) {
+      // Unrecorded, the text is still kept, and the edit has said where.
+    }
   }
 };
 
@@ -366,12 +373,13 @@ std::string goOnFromKept(const KeptEdit& keptEdit, const std::string& base, bool
 int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err) {
   std::unique_ptr<School> loaded = loadSchoolForOption(err);
   if (loaded == nullptr) return 1;
-  std::ostringstream handedOut;
-  if (!TextForm::write(*loaded, kLineEnd, handedOut)) {
+  StringOutput handedOut;
+  const bool editable = TextForm::write(*loaded, kLineEnd, handedOut);
+  std::string base = handedOut.text();  // the list's text that the edit is made on
+  if (!editable) {
     reportUneditable(err);
     return 1;
   }
-  std::string base = handedOut.str();  // the list's text that the edit is made on
   const KeptEdit keptEdit(DataFolder(kDataFileName).filePath());
   bool wentOn = false;
   std::string text = goOnFromKept(keptEdit, base, typed, in, err, wentOn);

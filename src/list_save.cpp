@@ -157,9 +157,8 @@ VersionRecord beforeAdditions(const School& school, const std::vector<Addition>&
   record.kind = kind;
   record.size = ListSize::of(school);
   for (const Addition& addition : additions) {
-    const auto k = static_cast<size_t>(addition.kind == Addition::Kind::kTeacher
-                                           ? RecordKind::kTeacher
-                                           : RecordKind::kCourse);
+    const auto k = static_cast<size_t>(
+        addition.kind == Addition::Kind::kTeacher ? RecordKind::kTeacher : RecordKind::kCourse);
     --record.size.count[k];
     ++record.changes.count[k].added;
   }
@@ -172,8 +171,8 @@ std::string notCarriedOver(const Addition& addition, Addition::Outcome outcome) 
   if (addition.kind == Addition::Kind::kTeacher) {
     line = "Not added: teacher " + addition.name + " to " + addition.unitName;
   } else {
-    line = "Not added: course " + addition.name + " (" + addition.code + ") to " +
-           addition.unitName;
+    line =
+        "Not added: course " + addition.name + " (" + addition.code + ") to " + addition.unitName;
   }
   switch (outcome) {
     case Addition::Outcome::kKnownTeacher:
@@ -190,7 +189,8 @@ std::string notCarriedOver(const Addition& addition, Addition::Outcome outcome) 
 bool saveOnto(const School& school, School& current, const DataFolder& folder,
               const DataFileNow& now, const SaveLock& lock, std::ostream& out) {
   // Said once the file holds them; made before, so that saying it needs no memory.
-  std::string told = "vemo2.txt had changed since it was read; this run's additions were added to it.\n";
+  std::string told =
+      "vemo2.txt had changed since it was read; this run's additions were added to it.\n";
   std::vector<Addition> taken;
   for (const Addition& addition : school.additions()) {
     const Addition::Outcome outcome = current.take(addition);

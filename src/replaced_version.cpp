@@ -6,9 +6,8 @@
 #include "history.h"
 #include "terminal.h"
 
-ReplacedVersion::ReplacedVersion(const std::filesystem::path& filePath,
-                                 const ByteSource& replaced, VersionRecord record,
-                                 std::ostream& out) {
+ReplacedVersion::ReplacedVersion(const std::filesystem::path& filePath, const ByteSource& replaced,
+                                 VersionRecord record, std::ostream& out) {
   std::filesystem::path where;  // the folder that could not take it, if that was why
   std::string why;
   bool kept = false;
@@ -28,8 +27,7 @@ ReplacedVersion::ReplacedVersion(const std::filesystem::path& filePath,
 }
 
 bool ReplacedVersion::keep(const std::filesystem::path& filePath, const ByteSource& replaced,
-                           VersionRecord& record, std::filesystem::path& where,
-                           std::string& why) {
+                           VersionRecord& record, std::filesystem::path& where, std::string& why) {
   history_ = std::make_unique<History>(filePath);
   if (history_->open(true, where, why) != HistoryFolder::Open::kOpened) return false;
   record.replaced = static_cast<int64_t>(std::time(nullptr));

@@ -1,0 +1,249 @@
+// Each kind of save, run again and again with the Nth of its allocations failing, for N = 0,
+// 1, 2, ... until one runs to its end, once with that allocation alone failing and once with
+// every one after it failing too: the data file is always exactly its old bytes or exactly the
+// new ones, a kept version is whole or absent, and what was said matches what happened.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "addition.h"
+#include "data_folder.h"
+#include "failing_allocator.h"
+#include "history.h"
+#include "history_options.h"
+#include "list_editor.h"
+#include "list_loading.h"
+#include "list_save.h"
+#include "school.h"
+
+namespace {
+
+// A stream buffer over space of its own: what the program says reaches it with no allocation.
+class FixedBuffer : public std::streambuf {
+ public:
+  FixedBuffer() { setp(space_, space_ + sizeof space_); }
+  std::string text() const { return std::string(pbase(), pptr()); }
+
+ private:
+  char space_[1 << 16];
+};
+
+std::optional<std::string> readFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string sample() { return *readFile(COURSES_EXAMPLES "/vemo2.txt"); }
+
+// The sample as another copy of the program saved it meanwhile: one course code changed.
+std::string savedByAnother() {
+  std::string list = sample();
+  list.replace(list.find("PHYS1001"), 8, "PHYS1009");
+  return list;
+}
+
+// A fresh folder, the current working directory while it lasts, with its own state folder
+// (for the versions) and temporary folder (for the edit's text).
+class Folder {
+ public:
+  Folder() {
+    char name[] = "/tmp/courses-memory-XXXXXX";
+    path_ = ::mkdtemp(name);
+    ::setenv("XDG_STATE_HOME", (path_ + "/state").c_str(), 1);
+    ::setenv("TMPDIR", path_.c_str(), 1);
+    was_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~Folder() {
+    std::filesystem::current_path(was_);
+    std::filesystem::remove_all(path_);
+  }
+
+ private:
+  std::string path_;
+  std::filesystem::path was_;
+};
+
+// The kept versions of the data file: how many, and whether each reads back whole.
+struct Kept {
+  size_t count = 0;
+  bool whole = true;
+  std::string newest;  // the newest one's bytes
+};
+
+Kept keptVersions() {
+  Kept kept;
+  History history(DataFolder(kDataFileName).filePath());
+  std::filesystem::path where;
+  std::string why;
+  if (history.open(false, where, why) != HistoryFolder::Open::kOpened) return kept;
+  const std::vector<History::Version> versions = history.versions();
+  kept.count = versions.size();
+  for (size_t i = 0; i < versions.size(); ++i) {
+    VersionRecord record;
+    bool recordRead = false;
+    std::string bytes;
+    kept.whole = history.read(versions[i], record, recordRead, &bytes, why) && kept.whole;
+    if (i == 0) kept.newest = bytes;
+  }
+  return kept;
+}
+
+// A save, made ready with every allocation succeeding: true when it said it saved.
+using Save = std::function<bool(std::ostream& out)>;
+
+// The school of the data file here, with a new teacher added.
+std::shared_ptr<School> loadedWithATeacher() {
+  FixedBuffer quiet;
+  std::ostream out(&quiet);
+  std::shared_ptr<School> school = loadSchool(out);
+  Addition teacher;
+  teacher.unitName = "物理學系";
+  teacher.name = "新老師";
+  EXPECT_EQ(school->take(teacher), Addition::Outcome::kAdded);
+  return school;
+}
+
+// An option's run, as the program's entry runs it: a lack of memory that reaches it ends the
+// run with a line that says the list is as it was.
+Save asOption(std::function<int(std::istream&, std::ostream&)> run) {
+  auto in = std::make_shared<std::istringstream>();
+  return [in, run](std::ostream& out) {
+    try {
+      return run(*in, out) == 0;
+    } catch (const std::bad_alloc&) {
+      out << "courses: out of memory; vemo2.txt is as it was\n";
+      return false;
+    }
+  };
+}
+
+Save menuSave(std::shared_ptr<School> school) {
+  return [school](std::ostream& out) { return list_save::saveMenu(*school, out); };
+}
+
+struct Way {
+  const char* id;  // the test's name
+  const char* name;
+  std::function<Save()> prepare;  // in a folder that holds the sample
+};
+
+const Way kWays[] = {
+    {"MenuSave", "the menu's save", [] { return menuSave(loadedWithATeacher()); }},
+    {"Merge", "a merge onto a list another copy saved",
+     [] {
+       std::shared_ptr<School> school = loadedWithATeacher();
+       writeFile(kDataFileName, savedByAnother());
+       return menuSave(school);
+     }},
+    {"FirstSave", "the first save where no list was",
+     [] {
+       std::shared_ptr<School> school = loadedWithATeacher();
+       std::filesystem::remove(kDataFileName);
+       return menuSave(school);
+     }},
+    {"Edit", "--edit",
+     [] {
+       writeFile("editor", "#!/bin/sh\nsed -i '0,/PHYS1001/s//PHYS1009/' \"$1\"\n");
+       std::filesystem::permissions("editor", std::filesystem::perms::owner_all);
+       ::setenv("VISUAL", (std::filesystem::current_path() / "editor").c_str(), 1);
+       return asOption(
+           [](std::istream& in, std::ostream& out) { return editList(in, false, out, out); });
+     }},
+    {"Restore", "--restore",
+     [] {
+       FixedBuffer quiet;
+       std::ostream out(&quiet);
+       EXPECT_TRUE(list_save::saveMenu(*loadedWithATeacher(), out));  // version 1: the sample
+       return asOption([](std::istream& in, std::ostream& out) {
+         return restoreVersion("1", in, false, out, out);
+       });
+     }},
+};
+
+// What one run of a save left.
+struct Ran {
+  bool said = false;                         // that it saved
+  bool failed = false;                       // an allocation failed
+  std::string told;                          // what it said
+  std::optional<std::string> before, after;  // the data file
+  Kept keptBefore, keptAfter;
+};
+
+Ran runOnce(const Way& way, long failing, bool persistent) {
+  Folder folder;
+  writeFile(kDataFileName, sample());
+  const Save save = way.prepare();
+  Ran ran;
+  ran.before = readFile(kDataFileName);
+  ran.keptBefore = keptVersions();
+  FixedBuffer told;
+  std::ostream out(&told);
+  if (failing >= 0) failing_allocator::failFrom(failing, persistent);
+  try {
+    ran.said = save(out);
+  } catch (const std::bad_alloc&) {
+    ran.told = "a lack of memory escaped the save";
+  }
+  ran.failed = failing_allocator::disarm();
+  ran.told += told.text();
+  ran.after = readFile(kDataFileName);
+  ran.keptAfter = keptVersions();
+  return ran;
+}
+
+class AllocationFailure : public ::testing::TestWithParam<Way> {};
+
+TEST_P(AllocationFailure, LeavesTheOldListOrTheNewOne) {
+  const Way& way = GetParam();
+  {
+    const Ran whole = runOnce(way, -1, false);
+    ASSERT_TRUE(whole.said) << way.name << ": " << whole.told;
+    ASSERT_NE(whole.after, whole.before) << way.name;
+    const std::optional<std::string> newList = whole.after;
+    for (const bool persistent : {false, true}) {
+      long n = 0;
+      for (;; ++n) {
+        const Ran ran = runOnce(way, n, persistent);
+        const std::string where = std::string(way.name) +
+                                  (persistent ? ", failing from " : ", failing ") + "allocation " +
+                                  std::to_string(n) + ": " + ran.told;
+        ASSERT_TRUE(ran.after == ran.before || ran.after == newList) << where;
+        EXPECT_EQ(ran.said, ran.after == newList) << where;
+        EXPECT_TRUE(ran.keptAfter.whole) << where;
+        if (ran.after == ran.before) {
+          // Nothing was replaced: no version of it stays, and the failure was told.
+          EXPECT_EQ(ran.keptAfter.count, ran.keptBefore.count) << where;
+          EXPECT_FALSE(ran.told.empty()) << where;
+        } else if (ran.before.has_value() &&
+                   ran.told.find("No earlier version of vemo2.txt was kept") == std::string::npos) {
+          EXPECT_EQ(ran.keptAfter.count, ran.keptBefore.count + 1) << where;
+          EXPECT_EQ(ran.keptAfter.newest, *ran.before) << where;
+        }
+        EXPECT_EQ(ran.said && ran.told.find("as it was") != std::string::npos, false) << where;
+        if (!ran.failed) break;
+      }
+      EXPECT_GT(n, 0) << way.name;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachSave, AllocationFailure, ::testing::ValuesIn(kWays),
+                         [](const ::testing::TestParamInfo<Way>& info) { return info.param.id; });
+
+}  // namespace
