@@ -8,6 +8,7 @@
 #include "college.h"
 #include "course.h"
 #include "department.h"
+#include "fingerprint.h"
 #include "institute.h"
 #include "school.h"
 #include "teacher.h"
@@ -80,18 +81,40 @@ uint64_t renamedTeachers(const std::vector<std::string_view>& before,
   return renamed;
 }
 
+// What matches a course of one list with one of the other: its code, year and semester, the
+// code's bytes borrowed from the course.
+struct CourseKey {
+  std::string_view code;
+  int32_t year;
+  int32_t semester;
+  explicit CourseKey(const Course& course)
+      : code(course.code.view()), year(course.year), semester(course.semester) {}
+  bool operator==(const CourseKey& other) const {
+    return code == other.code && year == other.year && semester == other.semester;
+  }
+};
+
+// The run's keyed hash of the code, with the year and the semester mixed in: a list cannot be
+// made to collide on purpose.
+struct CourseKeyHash {
+  size_t operator()(const CourseKey& key) const {
+    const uint64_t numbers = (uint64_t{static_cast<uint32_t>(key.year)} << 32) |
+                             static_cast<uint32_t>(key.semester);
+    return static_cast<size_t>(Fingerprint::hashOf(key.code.data(), key.code.size()) ^
+                               (numbers * 0x9e3779b97f4a7c15u));
+  }
+};
+
 // The courses of one unit in both lists: matched by code, year and semester, in their order.
 void compareCourses(const std::vector<const Course*>& before,
                     const std::vector<const Course*>& after, ListChanges::Count& count) {
-  std::unordered_map<std::string, std::vector<const Course*>> waiting;
-  const auto keyOfCourse = [](const Course& course) {
-    return keyOf(
-        {course.code.view(), std::to_string(course.year), std::to_string(course.semester)});
-  };
-  for (auto it = before.rbegin(); it != before.rend(); ++it)
-    waiting[keyOfCourse(**it)].push_back(*it);
+  std::unordered_map<CourseKey, std::vector<const Course*>, CourseKeyHash> waiting;
+  waiting.reserve(before.size());
+  for (auto it = before.rbegin(); it != before.rend(); ++it) {
+    waiting[CourseKey(**it)].push_back(*it);
+  }
   for (const Course* course : after) {
-    auto found = waiting.find(keyOfCourse(*course));
+    auto found = waiting.find(CourseKey(*course));
     if (found == waiting.end() || found->second.empty()) {
       ++count.added;
       continue;

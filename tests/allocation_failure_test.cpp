@@ -176,6 +176,8 @@ const Way kWays[] = {
      }},
 };
 
+void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
+
 // What one run of a save left.
 struct Ran {
   bool said = false;                         // that it saved
