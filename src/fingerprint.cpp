@@ -1,5 +1,6 @@
 #include "fingerprint.h"
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -16,6 +17,16 @@ const Key& runKey() {
     return Key{word(), word()};
   }();
   return key;
+}
+
+// The 8 bytes at `data` as a little-endian word: one load where the machine is little-endian.
+inline uint64_t littleEndianWord(const char* data) {
+  uint64_t word;
+  std::memcpy(&word, data, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
 }
 
 inline uint64_t rotate(uint64_t x, int bits) { return (x << bits) | (x >> (64 - bits)); }
@@ -70,8 +81,7 @@ void Fingerprint::add(const char* data, size_t size) {
   // loaded again for every word.
   uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
   for (; size >= 8; size -= 8, data += 8) {
-    uint64_t word = 0;
-    for (int i = 0; i < 8; ++i) word |= uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
+    uint64_t word = littleEndianWord(data);
     v[3] ^= word;
     sipRound(v);
     sipRound(v);
