@@ -1,6 +1,9 @@
 #include "gzip_file.h"
 
 #include <zlib.h>
+#ifdef COURSES_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
 
 #include <algorithm>
 #include <new>
@@ -67,11 +70,65 @@ bool deflateTo(int fd, z_stream& z, const char* data, size_t size, int flush,
   return true;
 }
 
+#ifdef COURSES_ISAL
+// ISA-L's deflate at its level 1, several times zlib's speed for a file of the same gzip form:
+// a version is kept while the person waits for the save. Writes what `z` made into `out` to
+// `fd`, then rewinds `out`.
+bool drain(int fd, isal_zstream& z, std::vector<uint8_t>& out) {
+  const size_t made = out.size() - z.avail_out;
+  z.next_out = out.data();
+  z.avail_out = static_cast<uint32_t>(out.size());
+  return file_io::writeAll(fd, reinterpret_cast<const char*>(out.data()), made);
+}
+
+// Compresses the next `size` bytes at `data`, the last ones when `last`.
+bool deflateTo(int fd, isal_zstream& z, const char* data, size_t size, bool last,
+               std::vector<uint8_t>& out) {
+  z.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data));
+  z.avail_in = static_cast<uint32_t>(size);
+  z.end_of_stream = last ? 1 : 0;
+  do {
+    if (isal_deflate(&z) != COMP_OK || !drain(fd, z, out)) return false;
+  } while (z.avail_in != 0 || (last && z.internal_state.state != ZSTATE_END));
+  return true;
+}
+
+// The gzip file of `source`, made by ISA-L.
+bool writeFast(int fd, const ByteSource& source, const std::string& comment, uint32_t time) {
+  std::vector<char> text(comment.begin(), comment.end());
+  text.push_back('\0');
+  isal_gzip_header header;
+  isal_gzip_header_init(&header);
+  header.time = time;
+  header.os = 3;  // Unix: the bytes are kept as they are
+  header.comment = text.data();
+  header.comment_buf_len = static_cast<uint32_t>(text.size());
+  std::vector<uint8_t> level(ISAL_DEF_LVL1_DEFAULT);
+  std::vector<uint8_t> out(kChunk + text.size() + 64);  // the header fits whole
+  isal_zstream z;
+  isal_deflate_init(&z);
+  z.level = 1;
+  z.level_buf = level.data();
+  z.level_buf_size = static_cast<uint32_t>(level.size());
+  z.gzip_flag = IGZIP_GZIP_NO_HDR;  // the header written here, the trailer by ISA-L
+  z.next_out = out.data();
+  z.avail_out = static_cast<uint32_t>(out.size());
+  if (isal_write_gzip_header(&z, &header) != 0 || !drain(fd, z, out)) return false;
+  const ByteSink compress = [&](const char* data, size_t size) {
+    return deflateTo(fd, z, data, size, false, out);
+  };
+  return source(compress) && deflateTo(fd, z, nullptr, 0, true, out);
+}
+#endif
+
 }  // namespace
 
 namespace gzip_file {
 
 bool write(int fd, const ByteSource& source, const std::string& comment, uint32_t time) {
+#ifdef COURSES_ISAL
+  return writeFast(fd, source, comment, time);
+#endif
   Stream stream(true);
   if (!stream.start()) return false;
   gz_header header{};
