@@ -10,13 +10,17 @@
 #include "teacher.h"
 #include "teacher_registry.h"
 
-Course::Course(DataReader& in, Arena& arena, Department* department, Institute* institute)
-    : department(department), institute(institute) {
+Course::Course(DataReader& in, Arena& arena, TeacherRegistry& registry, Department* department,
+               Institute* institute)
+    : unit_(unitOf(department, institute)) {
   name = arena.keep(in.readText("a course name"));
   code = arena.keep(in.readText("a course code"));
   year = in.readNumber("a year");
   semester = in.readNumber("a semester");
-  teacherName = arena.keep(in.readText("the name of a course's teacher"));
+  const std::string_view teacherText = in.readText("the name of a course's teacher");
+  // Most courses name a teacher of their own unit, listed just before them.
+  teacher = registry.findFirstCounting(teacherText, &teacherName);
+  if (teacher == nullptr) teacherName = arena.keep(teacherText);
 }
 
 Course::Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t semester,
@@ -27,13 +31,12 @@ Course::Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t sem
       year(year),
       code(code),
       name(name),
-      department(department),
-      institute(institute) {}
+      unit_(unitOf(department, institute)) {}
 
 Course::~Course() = default;
 
 void Course::findTeacher(TeacherRegistry& registry) {
-  teacher = registry.findFirstCounting(teacherName);
+  if (teacher == nullptr) teacher = registry.findFirstCounting(teacherName);
 }
 
 void Course::joinTeacher() {
@@ -77,9 +80,9 @@ void Course::printRow(std::ostream& out) const {
 
 void Course::printRowWithUnit(std::ostream& out) const {
   printRow(out);
-  if (department != nullptr) {
-    department->printNameTail(out);
+  if (Department* unit = department()) {
+    unit->printNameTail(out);
   } else {
-    institute->printNameTail(out);
+    institute()->printNameTail(out);
   }
 }

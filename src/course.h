@@ -3,6 +3,7 @@
 #ifndef COURSES_COURSE_H_
 #define COURSES_COURSE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string_view>
@@ -20,9 +21,12 @@ class TeacherRegistry;
 class Course {
  public:
   // Reads the course's five lines of the data file, its names kept in `arena`. Exactly one of
-  // `department` and `institute`, the unit that owns the course, is set. The teacher is linked
-  // later.
-  Course(DataReader& in, Arena& arena, Department* department, Institute* institute);
+  // `department` and `institute`, the unit that owns the course, is set. A teacher that
+  // `registry` holds by then is linked at once (the first of a name stays the first, whatever
+  // follows), and the course keeps the registry's copy of the name instead of one of its own;
+  // any other is linked once the whole file is read.
+  Course(DataReader& in, Arena& arena, TeacherRegistry& registry, Department* department,
+         Institute* institute);
   // A new course taught by `teacher`, whose name it keeps as the teacher's name.
   Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t semester,
          Department* department, Institute* institute);
@@ -30,9 +34,10 @@ class Course {
   Course& operator=(const Course&) = delete;
   virtual ~Course();
 
-  // Linking, in two steps over all courses in order. findTeacher() links the course to the
-  // first teacher of its teacher's name, for whom the registry counts it; joinTeacher() then
-  // enters it in that teacher's list. A course whose teacher is unknown stays unlinked.
+  // Linking, in two steps over all courses in order. findTeacher() links a course not linked
+  // yet to the first teacher of its teacher's name, for whom the registry counts it;
+  // joinTeacher() then enters it in that teacher's list. A course whose teacher is unknown
+  // stays unlinked.
   void findTeacher(TeacherRegistry& registry);
   void joinTeacher();
 
@@ -57,8 +62,25 @@ class Course {
   int32_t year = 0;
   Name code;
   Name name;
-  Department* department;
-  Institute* institute;
+
+  // The unit that owns the course: exactly one of the two is set.
+  Department* department() const {
+    return (unit_ & kInstitute) != 0 ? nullptr : reinterpret_cast<Department*>(unit_);
+  }
+  Institute* institute() const {
+    return (unit_ & kInstitute) != 0 ? reinterpret_cast<Institute*>(unit_ & ~kInstitute) : nullptr;
+  }
+
+ private:
+  static constexpr uintptr_t kInstitute = 1;
+  static uintptr_t unitOf(Department* department, Institute* institute) {
+    return department != nullptr ? reinterpret_cast<uintptr_t>(department)
+                                 : reinterpret_cast<uintptr_t>(institute) | kInstitute;
+  }
+
+  // Either link in one word, as a million courses are held: a Department's address, or an
+  // Institute's with its lowest bit set (both are aligned, so that bit is free).
+  uintptr_t unit_;
 };
 
 #endif  // COURSES_COURSE_H_

@@ -6,11 +6,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <system_error>
 
 #include "data_folder.h"
 
 namespace {
+
+struct CloseFolder {
+  void operator()(DIR* dir) const { (void)::closedir(dir); }
+};
 
 FileFacts factsOf(const struct stat& info) {
   FileFacts facts;
@@ -157,13 +162,14 @@ void DataFolder::removeLeftovers() const {
   if (!readable_) return;  // a folder that may not be listed keeps what it holds
   const int listing = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listing < 0) return;
-  DIR* entries = ::fdopendir(listing);
+  // Closed however the listing ends: a lack of memory for a name leaves no folder open.
+  const std::unique_ptr<DIR, CloseFolder> entries(::fdopendir(listing));
   if (entries == nullptr) {
     (void)::close(listing);
     return;
   }
   const std::string prefix = temporaryPrefix(name_.native());
-  while (const dirent* entry = ::readdir(entries)) {
+  while (const dirent* entry = ::readdir(entries.get())) {
     if (!isTemporaryName(entry->d_name, prefix)) continue;
     struct stat info;
     // Another keeper's file of the same shape is theirs; a link is nobody's leftover.
@@ -172,5 +178,4 @@ void DataFolder::removeLeftovers() const {
       (void)::unlinkat(folder_, entry->d_name, 0);  // one that cannot be removed stays
     }
   }
-  (void)::closedir(entries);
 }

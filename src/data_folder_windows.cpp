@@ -4,6 +4,8 @@
 #include <sddl.h>
 #include <windows.h>
 
+#include <cwchar>
+
 #include <vector>
 
 #include "data_folder.h"
@@ -11,10 +13,19 @@
 
 namespace {
 
+// Closes a search of a folder when it goes: a lack of memory for an entry leaves none open.
+struct SearchCloser {
+  HANDLE search;
+  ~SearchCloser() { FindClose(search); }
+};
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What a new file takes of the old one's attributes.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The longest path the system takes, in wide characters with its terminating NUL.
+constexpr size_t kLongestPath = 32768;
 
 std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
@@ -330,7 +341,17 @@ DataFolder::Swap DataFolder::replaceWith(const std::filesystem::path& name, bool
 }
 
 void DataFolder::removeTemporary(const std::filesystem::path& name) const {
-  (void)DeleteFileW((folderPath_ / name).c_str());
+  // Its path is made on the stack: a save dropped for want of memory still removes its file.
+  wchar_t path[kLongestPath];
+  const std::wstring& folder = folderPath_.native();
+  const std::wstring& file = name.native();
+  if (folder.size() + 1 + file.size() >= kLongestPath) return;
+  size_t at = folder.size();
+  std::wmemcpy(path, folder.data(), at);
+  if (at > 0 && path[at - 1] != L'\\') path[at++] = L'\\';
+  std::wmemcpy(path + at, file.data(), file.size());
+  path[at + file.size()] = L'\0';
+  (void)DeleteFileW(path);
 }
 
 // The temporary file of a save under way is open and shared with nobody, so the system keeps
@@ -342,6 +363,7 @@ void DataFolder::removeLeftovers() const {
   const std::filesystem::path pattern = folderPath_ / pathFromKey(prefix + "*");
   const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
+  const SearchCloser closer{search};  // however the listing ends
   do {
     const std::filesystem::path entry = found.cFileName;
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
@@ -349,5 +371,4 @@ void DataFolder::removeLeftovers() const {
       (void)DeleteFileW((folderPath_ / entry).c_str());  // one that cannot be removed stays
     }
   } while (FindNextFileW(search, &found));
-  FindClose(search);
 }

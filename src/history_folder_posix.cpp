@@ -7,11 +7,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <memory>
 
 #include "backup_folder.h"
 #include "history_folder.h"
 
 namespace {
+
+struct CloseFolder {
+  void operator()(DIR* dir) const { (void)::closedir(dir); }
+};
 
 constexpr char kHistory[] = "history";
 
@@ -76,18 +81,18 @@ std::vector<HistoryFolder::Entry> HistoryFolder::files() const {
   std::vector<Entry> entries;
   const int listed = ::openat(folder_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (listed < 0) return entries;
-  DIR* dir = ::fdopendir(listed);
+  // Closed however the listing ends: a lack of memory for an entry leaves no folder open.
+  const std::unique_ptr<DIR, CloseFolder> dir(::fdopendir(listed));
   if (dir == nullptr) {
     (void)::close(listed);
     return entries;
   }
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     struct stat info;
     if (::fstatat(folder_, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(info.st_mode)) continue;
     entries.push_back({entry->d_name, static_cast<uint64_t>(info.st_size)});
   }
-  (void)::closedir(dir);
   return entries;
 }
 

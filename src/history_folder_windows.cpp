@@ -3,11 +3,19 @@
 #include <lmcons.h>
 #include <windows.h>
 
+#include <cwchar>
+
 #include "backup_folder.h"
 #include "history_folder.h"
 #include "native_path.h"
 
 namespace {
+
+// Closes a search of a folder when it goes: a lack of memory for an entry leaves none open.
+struct SearchCloser {
+  HANDLE search;
+  ~SearchCloser() { FindClose(search); }
+};
 
 constexpr wchar_t kHistory[] = L"history";
 
@@ -51,6 +59,7 @@ std::vector<HistoryFolder::Entry> HistoryFolder::files() const {
   WIN32_FIND_DATAW found;
   const HANDLE search = FindFirstFileW((path_ / L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return entries;
+  const SearchCloser closer{search};  // however the listing ends
   do {
     if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
       continue;
@@ -58,7 +67,6 @@ std::vector<HistoryFolder::Entry> HistoryFolder::files() const {
     const uint64_t size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
     entries.push_back({name, size});
   } while (FindNextFileW(search, &found));
-  FindClose(search);
   return entries;
 }
 
@@ -92,7 +100,19 @@ int HistoryFolder::openToRead(const std::string& name) const {
 }
 
 void HistoryFolder::remove(const std::string& name) const {
-  if (!path_.empty()) (void)DeleteFileW((path_ / pathFromKey(name)).c_str());
+  if (path_.empty()) return;
+  // The names of versions are ASCII; the path is made on the stack, so that a save dropped for
+  // want of memory still removes the version it kept.
+  constexpr size_t kLongestPath = 32768;
+  wchar_t path[kLongestPath];
+  const std::wstring& folder = path_.native();
+  if (folder.size() + 1 + name.size() >= kLongestPath) return;
+  size_t at = folder.size();
+  std::wmemcpy(path, folder.data(), at);
+  if (at > 0 && path[at - 1] != L'\\') path[at++] = L'\\';
+  for (const char c : name) path[at++] = static_cast<wchar_t>(static_cast<unsigned char>(c));
+  path[at] = L'\0';
+  (void)DeleteFileW(path);
 }
 
 std::string HistoryFolder::userName() {

@@ -98,8 +98,8 @@ struct CourseKey {
 // made to collide on purpose.
 struct CourseKeyHash {
   size_t operator()(const CourseKey& key) const {
-    const uint64_t numbers = (uint64_t{static_cast<uint32_t>(key.year)} << 32) |
-                             static_cast<uint32_t>(key.semester);
+    const uint64_t numbers =
+        (uint64_t{static_cast<uint32_t>(key.year)} << 32) | static_cast<uint32_t>(key.semester);
     return static_cast<size_t>(Fingerprint::hashOf(key.code.data(), key.code.size()) ^
                                (numbers * 0x9e3779b97f4a7c15u));
   }

@@ -18,17 +18,25 @@ Teacher* TeacherRegistry::findFirst(std::string_view name) const {
   return position != kFree ? teachers_[position] : nullptr;
 }
 
-Teacher* TeacherRegistry::findFirstCounting(std::string_view name) {
-  const uint32_t position = positionOfFirst(name);
-  if (position == kFree) return nullptr;
+Teacher* TeacherRegistry::findFirstCounting(std::string_view name, Name* kept) {
+  const Slot* slot = slotOfFirst(name);
+  if (slot == nullptr) return nullptr;
+  const uint32_t position = slot->position;
+  if (kept != nullptr) *kept = slot->name;
   if (counted_.size() != teachers_.size()) counted_.resize(teachers_.size());
   ++counted_[position];
   return teachers_[position];
 }
 
 uint32_t TeacherRegistry::positionOfFirst(std::string_view name) const {
-  if (firstByName_.empty()) return kFree;
-  return firstByName_[slotOf(name, hashOf(name))].position;
+  const Slot* slot = slotOfFirst(name);
+  return slot != nullptr ? slot->position : kFree;
+}
+
+const TeacherRegistry::Slot* TeacherRegistry::slotOfFirst(std::string_view name) const {
+  if (firstByName_.empty()) return nullptr;
+  const Slot& slot = firstByName_[slotOf(name, hashOf(name))];
+  return slot.position != kFree ? &slot : nullptr;
 }
 
 void TeacherRegistry::reserveCounted() {

@@ -29,7 +29,9 @@ class TeacherRegistry {
   Teacher* findFirst(std::string_view name) const;
   // The same, for a course that will be entered in that teacher's list: the registry counts
   // it, so that reserveCounted() can make every teacher's list at its size at once.
-  Teacher* findFirstCounting(std::string_view name);
+  // With `kept` not null, a found teacher's name is set there: the registry's own copy, which
+  // lives as long as the registry, for a course that then need not keep one of its own.
+  Teacher* findFirstCounting(std::string_view name, Name* kept = nullptr);
   void reserveCounted();
 
   const std::vector<Teacher*>& teachers() const { return teachers_; }
@@ -53,6 +55,8 @@ class TeacherRegistry {
   // The slot that holds `name`, or the free slot where it would go.
   // Where in teachers_ the first teacher named `name` stands, or kFree.
   uint32_t positionOfFirst(std::string_view name) const;
+  // The slot that holds `name`, or null.
+  const Slot* slotOfFirst(std::string_view name) const;
   size_t slotOf(std::string_view name, uint32_t hash) const;
   void grow();
 

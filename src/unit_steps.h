@@ -4,6 +4,7 @@
 #ifndef COURSES_UNIT_STEPS_H_
 #define COURSES_UNIT_STEPS_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string_view>
@@ -19,6 +20,9 @@
 #include "teacher_registry.h"
 
 namespace unit_steps {
+
+// The most courses whose room a unit takes at once, whatever its count says.
+inline constexpr int32_t kMostReserved = 1 << 16;
 
 // A course names its owner through one of two links, the one for its kind of unit.
 inline Department* owningDepartment(Department* unit) { return unit; }
@@ -37,9 +41,11 @@ void read(Unit& unit, DataReader& in, Arena& arena, TeacherRegistry& registry, c
     registry.append(unit.teachers.back().get());
   }
   const int32_t courseCount = in.readNumber("the number of courses");
+  // At its size, but for a count no file of this size could hold: that one grows as read.
+  if (courseCount > 0) unit.courses.reserve(std::min(courseCount, kMostReserved));
   for (int32_t i = 0; i < courseCount && in.ok(); ++i) {
     unit.courses.push_back(
-        arena.make<Course>(in, arena, owningDepartment(&unit), owningInstitute(&unit)));
+        arena.make<Course>(in, arena, registry, owningDepartment(&unit), owningInstitute(&unit)));
   }
 }
 

@@ -123,8 +123,8 @@ TEST(AddCourse, LinksTheCourseBothWays) {
   EXPECT_EQ(added.year, 97);
   EXPECT_EQ(added.semester, -2);
   EXPECT_EQ(added.teacherName, "林美玲");
-  EXPECT_EQ(added.department, nullptr);
-  EXPECT_EQ(added.institute, &optics);
+  EXPECT_EQ(added.department(), nullptr);
+  EXPECT_EQ(added.institute(), &optics);
   Teacher& lin = *school->colleges[1]->institutes[1]->teachers[0];
   EXPECT_EQ(added.teacher, &lin);
   ASSERT_EQ(lin.courses.size(), 2u);

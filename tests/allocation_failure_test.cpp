@@ -3,14 +3,15 @@
 // every one after it failing too: the data file is always exactly its old bytes or exactly the
 // new ones, a kept version is whole or absent, and what was said matches what happened.
 #include <stdlib.h>
-#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -48,13 +49,26 @@ void writeFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
 }
 
-std::string sample() { return *readFile(COURSES_EXAMPLES "/vemo2.txt"); }
+// A small list of two units.
+const char kList[] =
+    "北山大學\n1\n理學院\n1\n物理學系\n2\n王大明\n李小華\n2\n普通物理\nPHYS1001\n112\n1\n王大明\n"
+    "古典力學\nPHYS2001\n112\n2\n李小華\n1\n光電科學研究所\n1\n黃淑芬\n1\n雷射物理\nOPT5001\n113\n1"
+    "\n"
+    "黃淑芬\n";
 
-// The sample as another copy of the program saved it meanwhile: one course code changed.
+// The list as another copy of the program saved it meanwhile: one course code changed.
 std::string savedByAnother() {
-  std::string list = sample();
+  std::string list = kList;
   list.replace(list.find("PHYS1001"), 8, "PHYS1009");
   return list;
+}
+
+void setVariable(const char* name, const std::filesystem::path& value) {
+#ifdef _WIN32
+  _putenv_s(name, value.string().c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
 }
 
 // A fresh folder, the current working directory while it lasts, with its own state folder
@@ -62,20 +76,28 @@ std::string savedByAnother() {
 class Folder {
  public:
   Folder() {
-    char name[] = "/tmp/courses-memory-XXXXXX";
-    path_ = ::mkdtemp(name);
-    ::setenv("XDG_STATE_HOME", (path_ + "/state").c_str(), 1);
-    ::setenv("TMPDIR", path_.c_str(), 1);
+    static std::atomic<int> made{0};
+    static const std::filesystem::path temporary = std::filesystem::temp_directory_path();
+    path_ = temporary / ("courses-memory-" + std::to_string(std::random_device()()) + "-" +
+                         std::to_string(made++));
+    std::filesystem::create_directory(path_);
+#ifdef _WIN32
+    setVariable("LOCALAPPDATA", path_ / "state");
+#else
+    setVariable("XDG_STATE_HOME", path_ / "state");
+    setVariable("TMPDIR", path_);
+#endif
     was_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
   ~Folder() {
     std::filesystem::current_path(was_);
-    std::filesystem::remove_all(path_);
+    std::error_code ignored;  // under Wine, a folder that was just closed may not go at once
+    std::filesystem::remove_all(path_, ignored);
   }
 
  private:
-  std::string path_;
+  std::filesystem::path path_;
   std::filesystem::path was_;
 };
 
@@ -157,19 +179,21 @@ const Way kWays[] = {
        std::filesystem::remove(kDataFileName);
        return menuSave(school);
      }},
+#ifndef _WIN32  // the editor is a POSIX command
     {"Edit", "--edit",
      [] {
        writeFile("editor", "#!/bin/sh\nsed -i '0,/PHYS1001/s//PHYS1009/' \"$1\"\n");
        std::filesystem::permissions("editor", std::filesystem::perms::owner_all);
-       ::setenv("VISUAL", (std::filesystem::current_path() / "editor").c_str(), 1);
+       setVariable("VISUAL", std::filesystem::current_path() / "editor");
        return asOption(
            [](std::istream& in, std::ostream& out) { return editList(in, false, out, out); });
      }},
+#endif
     {"Restore", "--restore",
      [] {
        FixedBuffer quiet;
        std::ostream out(&quiet);
-       EXPECT_TRUE(list_save::saveMenu(*loadedWithATeacher(), out));  // version 1: the sample
+       EXPECT_TRUE(list_save::saveMenu(*loadedWithATeacher(), out));  // version 1: the list
        return asOption([](std::istream& in, std::ostream& out) {
          return restoreVersion("1", in, false, out, out);
        });
@@ -189,7 +213,7 @@ struct Ran {
 
 Ran runOnce(const Way& way, long failing, bool persistent) {
   Folder folder;
-  writeFile(kDataFileName, sample());
+  writeFile(kDataFileName, kList);
   const Save save = way.prepare();
   Ran ran;
   ran.before = readFile(kDataFileName);

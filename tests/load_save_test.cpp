@@ -176,14 +176,14 @@ TEST(Linking, FirstTeacherOfTheNameAnywhereInTheSchool) {
   for (const auto& college : school->colleges) {
     for (const auto& department : college->departments) {
       for (const auto& course : department->courses) {
-        EXPECT_EQ(course->department, department.get());
-        EXPECT_EQ(course->institute, nullptr);
+        EXPECT_EQ(course->department(), department.get());
+        EXPECT_EQ(course->institute(), nullptr);
       }
     }
     for (const auto& institute : college->institutes) {
       for (const auto& course : institute->courses) {
-        EXPECT_EQ(course->department, nullptr);
-        EXPECT_EQ(course->institute, institute.get());
+        EXPECT_EQ(course->department(), nullptr);
+        EXPECT_EQ(course->institute(), institute.get());
       }
     }
   }
