@@ -19,28 +19,33 @@ Course::Course(DataReader& in, Arena& arena, TeacherRegistry& registry, Departme
   semester = in.readNumber("a semester");
   const std::string_view teacherText = in.readText("the name of a course's teacher");
   // Most courses name a teacher of their own unit, listed just before them.
-  teacher = registry.findFirstCounting(teacherText, &teacherName);
-  if (teacher == nullptr) teacherName = arena.keep(teacherText);
+  if (Teacher* found = registry.findFirstCounting(teacherText)) {
+    linkTo(found);
+  } else {
+    link_.name = arena.keep(teacherText);
+  }
 }
 
 Course::Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t semester,
                Department* department, Institute* institute)
-    : teacher(teacher),
-      teacherName(teacher->name),
-      semester(semester),
-      year(year),
-      code(code),
-      name(name),
-      unit_(unitOf(department, institute)) {}
+    : semester(semester), year(year), code(code), name(name), unit_(unitOf(department, institute)) {
+  linkTo(teacher);
+}
 
 Course::~Course() = default;
 
+Name Course::teacherName() const {
+  const Teacher* linked = teacher();
+  return linked != nullptr ? linked->name : link_.name;
+}
+
 void Course::findTeacher(TeacherRegistry& registry) {
-  if (teacher == nullptr) teacher = registry.findFirstCounting(teacherName);
+  if (teacher() != nullptr) return;
+  if (Teacher* found = registry.findFirstCounting(link_.name)) linkTo(found);
 }
 
 void Course::joinTeacher() {
-  if (teacher != nullptr) teacher->appendCourse(this);
+  if (Teacher* linked = teacher()) linked->appendCourse(this);
 }
 
 void Course::write(ListOutput& out) const {
@@ -48,7 +53,7 @@ void Course::write(ListOutput& out) const {
   out.line(code);
   out.number(year);
   out.number(semester);
-  out.line(teacherName);
+  out.line(teacherName());
 }
 
 bool Course::queryCourseByName(std::string_view name, std::ostream& out) const {
@@ -70,12 +75,12 @@ void Course::printDetails(std::ostream& out) const {
   out << "        課號: " << code << '\n';
   out << "        課程年度: " << year << '\n';
   out << "        課程學期: " << semester << '\n';
-  out << "        授課教師: " << teacherName << '\n';
+  out << "        授課教師: " << teacherName() << '\n';
 }
 
 void Course::printRow(std::ostream& out) const {
   out << "      " << std::setw(16) << name << std::setw(10) << code << std::setw(5) << year
-      << std::setw(5) << semester << std::setw(10) << teacherName;
+      << std::setw(5) << semester << std::setw(10) << teacherName();
 }
 
 void Course::printRowWithUnit(std::ostream& out) const {

@@ -56,8 +56,11 @@ class Course {
   // The row, then the name of the unit that owns the course, and a line end.
   void printRowWithUnit(std::ostream& out) const;
 
-  Teacher* teacher = nullptr;
-  Name teacherName;
+  // The teacher the course is linked to, or null.
+  Teacher* teacher() const { return (unit_ & kLinked) != 0 ? link_.teacher : nullptr; }
+  // The name of the course's teacher, as the data file has it: a linked teacher's own name.
+  Name teacherName() const;
+
   int32_t semester = 0;
   int32_t year = 0;
   Name code;
@@ -65,21 +68,34 @@ class Course {
 
   // The unit that owns the course: exactly one of the two is set.
   Department* department() const {
-    return (unit_ & kInstitute) != 0 ? nullptr : reinterpret_cast<Department*>(unit_);
+    return (unit_ & kInstitute) != 0 ? nullptr : reinterpret_cast<Department*>(unit_ & ~kTags);
   }
   Institute* institute() const {
-    return (unit_ & kInstitute) != 0 ? reinterpret_cast<Institute*>(unit_ & ~kInstitute) : nullptr;
+    return (unit_ & kInstitute) != 0 ? reinterpret_cast<Institute*>(unit_ & ~kTags) : nullptr;
   }
 
  private:
-  static constexpr uintptr_t kInstitute = 1;
+  // The two lowest bits of `unit_`, free since every record is aligned to 8 bytes.
+  static constexpr uintptr_t kInstitute = 1;  // the unit is an Institute
+  static constexpr uintptr_t kLinked = 2;     // `link_` holds the teacher
+  static constexpr uintptr_t kTags = kInstitute | kLinked;
   static uintptr_t unitOf(Department* department, Institute* institute) {
     return department != nullptr ? reinterpret_cast<uintptr_t>(department)
                                  : reinterpret_cast<uintptr_t>(institute) | kInstitute;
   }
+  void linkTo(Teacher* teacher) {
+    link_.teacher = teacher;
+    unit_ |= kLinked;
+  }
 
-  // Either link in one word, as a million courses are held: a Department's address, or an
-  // Institute's with its lowest bit set (both are aligned, so that bit is free).
+  // A million courses are held at once, so each is 48 bytes: the teacher's name is the linked
+  // teacher's, and kept apart only while the course is unlinked; both links to the unit share
+  // one word, whose low bits say which it is and whether the course is linked.
+  union Link {
+    Link() : name() {}
+    Name name;  // while unlinked
+    Teacher* teacher;
+  } link_;
   uintptr_t unit_;
 };
 

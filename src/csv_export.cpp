@@ -138,8 +138,8 @@ void forEachCourseRow(const School& school, Visit visit) {
       const std::string year = std::to_string(course.year);
       const std::string semester = std::to_string(course.semester);
       going = visit(CourseRow{college.name, kind, unit.name, course.name, course.code,
-                              Cell::number(year), Cell::number(semester), course.teacherName,
-                              course.teacher != nullptr ? "是" : "否"},
+                              Cell::number(year), Cell::number(semester), course.teacherName(),
+                              course.teacher() != nullptr ? "是" : "否"},
                     RowPlace{c, kindWord, u, k});
     }
   });

@@ -108,10 +108,10 @@ std::string unitNotBig5(const Unit& unit, size_t c, const char* kindWord, size_t
   }
   for (size_t k = 0; k < unit.courses.size(); ++k) {
     const Course& course = *unit.courses[k];
-    const char* field = !big5.isWhole(course.name.view())          ? "the name"
-                        : !big5.isWhole(course.code.view())        ? "the code"
-                        : !big5.isWhole(course.teacherName.view()) ? "the teacher's name"
-                                                                   : nullptr;
+    const char* field = !big5.isWhole(course.name.view())            ? "the name"
+                        : !big5.isWhole(course.code.view())          ? "the code"
+                        : !big5.isWhole(course.teacherName().view()) ? "the teacher's name"
+                                                                     : nullptr;
     if (field != nullptr) {
       return std::string(field) + " of course " + std::to_string(k + 1) + " of " + place;
     }
@@ -207,7 +207,7 @@ void writeCourses(const Unit& unit, PageWriter& page) {
     page.name(course->name.view()) << "</td><td>";
     page.name(course->code.view())
         << "</td><td>" << course->year << "</td><td>" << course->semester << "</td><td>";
-    page.name(course->teacherName.view()) << "</td></tr>\n";
+    page.name(course->teacherName().view()) << "</td></tr>\n";
   }
   page << "</tbody>\n</table>\n</div>\n";
 }

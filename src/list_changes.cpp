@@ -122,7 +122,7 @@ void compareCourses(const std::vector<const Course*>& before,
     const Course* old = found->second.back();
     found->second.pop_back();
     if (old->name.view() != course->name.view() ||
-        old->teacherName.view() != course->teacherName.view()) {
+        old->teacherName().view() != course->teacherName().view()) {
       ++count.changed;
     }
   }

@@ -116,7 +116,7 @@ bool askToSaveNoCollege(const School& loaded, std::istream& in, std::ostream& er
 size_t unlistedOf(const School& school) {
   size_t count = 0;
   for (const auto& college : school.colleges) {
-    college->forEachCourse([&](Course& course) { count += course.teacher == nullptr; });
+    college->forEachCourse([&](Course& course) { count += course.teacher() == nullptr; });
   }
   return count;
 }

@@ -16,11 +16,11 @@ size_t printUnlisted(const School& school, std::ostream& out) {
   forEachUnit(school,
               [&](size_t, const College&, const char*, const char*, size_t, const auto& unit) {
                 for (const auto& course : unit.courses) {
-                  if (course->teacher != nullptr) continue;
+                  if (course->teacher() != nullptr) continue;
                   ++count;
                   unlisted.append("  ").append(unit.name).append(": ").append(course->name);
                   unlisted.append(" (").append(course->code).append("), taught by ");
-                  unlisted.append(course->teacherName).append("\n");
+                  unlisted.append(course->teacherName()).append("\n");
                 }
               });
   if (count == 0) {

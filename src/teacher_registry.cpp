@@ -18,11 +18,9 @@ Teacher* TeacherRegistry::findFirst(std::string_view name) const {
   return position != kFree ? teachers_[position] : nullptr;
 }
 
-Teacher* TeacherRegistry::findFirstCounting(std::string_view name, Name* kept) {
-  const Slot* slot = slotOfFirst(name);
-  if (slot == nullptr) return nullptr;
-  const uint32_t position = slot->position;
-  if (kept != nullptr) *kept = slot->name;
+Teacher* TeacherRegistry::findFirstCounting(std::string_view name) {
+  const uint32_t position = positionOfFirst(name);
+  if (position == kFree) return nullptr;
   if (counted_.size() != teachers_.size()) counted_.resize(teachers_.size());
   ++counted_[position];
   return teachers_[position];

@@ -29,9 +29,7 @@ class TeacherRegistry {
   Teacher* findFirst(std::string_view name) const;
   // The same, for a course that will be entered in that teacher's list: the registry counts
   // it, so that reserveCounted() can make every teacher's list at its size at once.
-  // With `kept` not null, a found teacher's name is set there: the registry's own copy, which
-  // lives as long as the registry, for a course that then need not keep one of its own.
-  Teacher* findFirstCounting(std::string_view name, Name* kept = nullptr);
+  Teacher* findFirstCounting(std::string_view name);
   void reserveCounted();
 
   const std::vector<Teacher*>& teachers() const { return teachers_; }

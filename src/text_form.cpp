@@ -86,7 +86,7 @@ class Writer {
       line(kCode, course->code.view());
       number(kYear, course->year);
       number(kSemester, course->semester);
-      line(kCourseTeacher, course->teacherName.view());
+      line(kCourseTeacher, course->teacherName().view());
     }
   }
 

@@ -122,11 +122,11 @@ TEST(AddCourse, LinksTheCourseBothWays) {
   EXPECT_EQ(added.code, "OPT777");
   EXPECT_EQ(added.year, 97);
   EXPECT_EQ(added.semester, -2);
-  EXPECT_EQ(added.teacherName, "林美玲");
+  EXPECT_EQ(added.teacherName(), "林美玲");
   EXPECT_EQ(added.department(), nullptr);
   EXPECT_EQ(added.institute(), &optics);
   Teacher& lin = *school->colleges[1]->institutes[1]->teachers[0];
-  EXPECT_EQ(added.teacher, &lin);
+  EXPECT_EQ(added.teacher(), &lin);
   ASSERT_EQ(lin.courses.size(), 2u);
   EXPECT_EQ(lin.courses[1], &added);
 }
@@ -164,7 +164,7 @@ TEST(AddCourse, ATeacherAddedJustNowCanTeach) {
   ASSERT_NE(reloaded, nullptr);
   const Institute& empty = *reloaded->colleges[1]->institutes[0];
   ASSERT_EQ(empty.teachers.size(), 1u);
-  EXPECT_EQ(empty.courses[0]->teacher, empty.teachers[0].get());
+  EXPECT_EQ(empty.courses[0]->teacher(), empty.teachers[0].get());
 }
 
 }  // namespace

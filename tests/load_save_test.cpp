@@ -85,7 +85,7 @@ TEST(LoadSave, NamesOfEveryLengthAndByteInEveryField) {
     ASSERT_NE(school, nullptr) << length;
     EXPECT_EQ(saved(*school), file) << length;
     const Department& department = *school->colleges[0]->departments[0];
-    EXPECT_EQ(department.courses[0]->teacher, department.teachers[0].get()) << length;
+    EXPECT_EQ(department.courses[0]->teacher(), department.teachers[0].get()) << length;
     EXPECT_EQ(school->teacherRegistry.findFirst(names[7]),
               school->colleges[0]->institutes[0]->teachers[0].get())
         << length;
@@ -100,7 +100,7 @@ TEST(LoadSave, ANameLargerThanAnyBlockOfMemory) {
   ASSERT_NE(school, nullptr);
   EXPECT_TRUE(saved(*school) == file);
   const Department& department = *school->colleges[0]->departments[0];
-  EXPECT_EQ(department.courses[0]->teacher, department.teachers[0].get());
+  EXPECT_EQ(department.courses[0]->teacher(), department.teachers[0].get());
 }
 
 struct Normalised {
@@ -165,12 +165,12 @@ TEST(Linking, FirstTeacherOfTheNameAnywhereInTheSchool) {
   EXPECT_TRUE(optics.teachers[0]->courses.empty());
 
   // A department's course taught by a teacher listed only in an institute.
-  EXPECT_EQ(physics.courses[2]->teacher, optics.teachers[1].get());
+  EXPECT_EQ(physics.courses[2]->teacher(), optics.teachers[1].get());
 
   // An unknown teacher leaves the course unlinked, and it is still saved as it was.
   const Course& orphan = *optics.courses[1];
-  EXPECT_EQ(orphan.teacher, nullptr);
-  EXPECT_EQ(orphan.teacherName, "很長的教師名字");
+  EXPECT_EQ(orphan.teacher(), nullptr);
+  EXPECT_EQ(orphan.teacherName(), "很長的教師名字");
 
   // Each course names exactly the unit that owns it.
   for (const auto& college : school->colleges) {
@@ -213,7 +213,7 @@ TEST(Linking, WaitsForTheWholeFile) {
       {*school->colleges[0]->departments[0]->courses[1], &firstTwin},
       {*school->colleges[2]->departments[0]->courses[0], &firstTwin},
   };
-  for (const Linked& c : cases) EXPECT_EQ(c.course.teacher, c.teacher) << c.course.name;
+  for (const Linked& c : cases) EXPECT_EQ(c.course.teacher(), c.teacher) << c.course.name;
   EXPECT_EQ(namesOf(late.courses), std::vector<std::string>{"Mechanics M1"});
   EXPECT_EQ(namesOf(firstTwin.courses), (std::vector<std::string>{"Optics O1", "Lasers L1"}));
   EXPECT_TRUE(secondTwin.courses.empty());
