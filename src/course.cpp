@@ -39,6 +39,10 @@ Name Course::teacherName() const {
   return linked != nullptr ? linked->name : link_.name;
 }
 
+void Course::prefetchTeacherName() const {
+  if ((unit_ & kLinked) != 0) __builtin_prefetch(link_.teacher->name.place());
+}
+
 void Course::findTeacher(TeacherRegistry& registry) {
   if (teacher() != nullptr) return;
   if (Teacher* found = registry.findFirstCounting(link_.name)) linkTo(found);

@@ -43,6 +43,12 @@ class Course {
 
   // Writes the course's five lines of the data file.
   void write(ListOutput& out) const;
+  // Ask for the teacher's record, then for its name's bytes, to be brought near: a hint for
+  // a write that reaches this course soon.
+  void prefetchTeacher() const {
+    if ((unit_ & kLinked) != 0) __builtin_prefetch(link_.teacher);
+  }
+  void prefetchTeacherName() const;
 
   // True when the course's name (or code) is exactly the key; it has then printed an empty
   // line and its details.

@@ -22,6 +22,9 @@ class Name {
     std::memcpy(&size, kept_ + 1, sizeof size);
     return std::string_view(kept_ + 1 + sizeof size, size);
   }
+  // Where the name is kept, for a hint to bring it near before it is read.
+  const void* place() const { return kept_; }
+
   // A name reads as its bytes wherever a std::string_view is wanted.
   operator std::string_view() const { return view(); }
 
