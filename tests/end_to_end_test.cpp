@@ -128,13 +128,10 @@ TEST(Program, AFullDiskKeepsTheOldFileAndTheDialogue) {
   const std::string sample = sampleUniversity();
   run.writeFile("vemo2.txt", sample);
   run.limitFileSize(static_cast<long>(sample.size() / 2));
-  std::string printed = run.run({choose("1"), choose("2"), {"請輸入教師姓名: ", "x\n", nullptr}});
-  // The Windows program writes the LF list anew with CR LF: the list it replaces is kept first,
-  // which the full disk refuses too.
-  const std::string notKept = "No earlier version of vemo2.txt was kept: ";
-  const size_t line = printed.find(notKept);
-  EXPECT_EQ(line != std::string::npos, windowsProgram());
-  if (line != std::string::npos) printed.erase(line, printed.find('\n', line) + 1 - line);
+  // The Windows program writes the LF list anew with CR LF; a save whose new list does not fit
+  // replaces nothing, and so keeps no version either.
+  const std::string printed =
+      run.run({choose("1"), choose("2"), {"請輸入教師姓名: ", "x\n", nullptr}});
   EXPECT_EQ(printed, round("Cannot write vemo2.txt!!\n") +
                          round("請輸入教師姓名:       沒有找到所輸入的教師\n") + kMenu + kPause);
   EXPECT_EQ(run.readFile("vemo2.txt"), sample);
