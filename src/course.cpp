@@ -10,20 +10,13 @@
 #include "teacher.h"
 #include "teacher_registry.h"
 
-Course::Course(DataReader& in, Arena& arena, TeacherRegistry& registry, Department* department,
-               Institute* institute)
+Course::Course(DataReader& in, Arena& arena, Department* department, Institute* institute)
     : unit_(unitOf(department, institute)) {
   name = arena.keep(in.readText("a course name"));
   code = arena.keep(in.readText("a course code"));
   year = in.readNumber("a year");
   semester = in.readNumber("a semester");
-  const std::string_view teacherText = in.readText("the name of a course's teacher");
-  // Most courses name a teacher of their own unit, listed just before them.
-  if (Teacher* found = registry.findFirstCounting(teacherText)) {
-    linkTo(found);
-  } else {
-    link_.name = arena.keep(teacherText);
-  }
+  link_.name = arena.keep(in.readText("the name of a course's teacher"));
 }
 
 Course::Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t semester,
@@ -43,9 +36,8 @@ void Course::prefetchTeacherName() const {
   if ((unit_ & kLinked) != 0) __builtin_prefetch(link_.teacher->name.place());
 }
 
-void Course::findTeacher(TeacherRegistry& registry) {
-  if (teacher() != nullptr) return;
-  if (Teacher* found = registry.findFirstCounting(link_.name)) linkTo(found);
+void Course::findTeacher(TeacherRegistry& registry, uint32_t hash) {
+  if (Teacher* found = registry.findFirstCounting(link_.name, hash)) linkTo(found);
 }
 
 void Course::joinTeacher() {

@@ -21,12 +21,9 @@ class TeacherRegistry;
 class Course {
  public:
   // Reads the course's five lines of the data file, its names kept in `arena`. Exactly one of
-  // `department` and `institute`, the unit that owns the course, is set. A teacher that
-  // `registry` holds by then is linked at once (the first of a name stays the first, whatever
-  // follows), and the course keeps the registry's copy of the name instead of one of its own;
-  // any other is linked once the whole file is read.
-  Course(DataReader& in, Arena& arena, TeacherRegistry& registry, Department* department,
-         Institute* institute);
+  // `department` and `institute`, the unit that owns the course, is set. The teacher is linked
+  // later.
+  Course(DataReader& in, Arena& arena, Department* department, Institute* institute);
   // A new course taught by `teacher`, whose name it keeps as the teacher's name.
   Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t semester,
          Department* department, Institute* institute);
@@ -34,11 +31,11 @@ class Course {
   Course& operator=(const Course&) = delete;
   virtual ~Course();
 
-  // Linking, in two steps over all courses in order. findTeacher() links a course not linked
-  // yet to the first teacher of its teacher's name, for whom the registry counts it;
-  // joinTeacher() then enters it in that teacher's list. A course whose teacher is unknown
-  // stays unlinked.
-  void findTeacher(TeacherRegistry& registry);
+  // Linking, in two steps over all courses. findTeacher(), in any order, links the unlinked
+  // course to the first teacher of its teacher's name, whose hash in `registry` is `hash`, and
+  // the registry counts it for that teacher; joinTeacher(), over all courses in order, then
+  // enters it in that teacher's list. A course whose teacher is unknown stays unlinked.
+  void findTeacher(TeacherRegistry& registry, uint32_t hash);
   void joinTeacher();
 
   // Writes the course's five lines of the data file.

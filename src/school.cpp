@@ -74,9 +74,7 @@ School::School(DataReader& in) {
   }
   // Linking waits for the whole file: a course may name a teacher listed further on. Once all
   // are counted, every teacher's list of courses is made at its size.
-  for (const auto& college : colleges) {
-    college->forEachCourse([&](Course& course) { course.findTeacher(teacherRegistry); });
-  }
+  findTeachers();
   teacherRegistry.reserveCounted();
   for (const auto& college : colleges) {
     college->forEachCourse([](Course& course) { course.joinTeacher(); });
@@ -84,6 +82,30 @@ School::School(DataReader& in) {
 }
 
 School::~School() { destroyInOrder(colleges); }
+
+void School::findTeachers() {
+  // Each course's place in the registry's table is asked for some courses before it is looked
+  // up: a million lookups then wait for memory side by side, not one after another.
+  constexpr size_t kAhead = 16;
+  struct Pending {
+    Course* course;
+    uint32_t hash;
+  } pending[kAhead];
+  size_t count = 0;
+  const auto lookUp = [&](const Pending& next) {
+    next.course->findTeacher(teacherRegistry, next.hash);
+  };
+  for (const auto& college : colleges) {
+    college->forEachCourse([&](Course& course) {
+      const uint32_t hash = TeacherRegistry::hashOf(course.teacherName());
+      teacherRegistry.prefetch(hash);
+      Pending& slot = pending[count++ % kAhead];
+      if (count > kAhead) lookUp(slot);
+      slot = {&course, hash};
+    });
+  }
+  for (size_t i = count > kAhead ? count - kAhead : 0; i < count; ++i) lookUp(pending[i % kAhead]);
+}
 
 void School::write(ListOutput& out) const {
   out.line(name);

@@ -19,7 +19,12 @@ Teacher* TeacherRegistry::findFirst(std::string_view name) const {
 }
 
 Teacher* TeacherRegistry::findFirstCounting(std::string_view name) {
-  const uint32_t position = positionOfFirst(name);
+  return findFirstCounting(name, hashOf(name));
+}
+
+Teacher* TeacherRegistry::findFirstCounting(std::string_view name, uint32_t hash) {
+  if (firstByName_.empty()) return nullptr;
+  const uint32_t position = firstByName_[slotOf(name, hash)].position;
   if (position == kFree) return nullptr;
   if (counted_.size() != teachers_.size()) counted_.resize(teachers_.size());
   ++counted_[position];
@@ -27,14 +32,12 @@ Teacher* TeacherRegistry::findFirstCounting(std::string_view name) {
 }
 
 uint32_t TeacherRegistry::positionOfFirst(std::string_view name) const {
-  const Slot* slot = slotOfFirst(name);
-  return slot != nullptr ? slot->position : kFree;
+  if (firstByName_.empty()) return kFree;
+  return firstByName_[slotOf(name, hashOf(name))].position;
 }
 
-const TeacherRegistry::Slot* TeacherRegistry::slotOfFirst(std::string_view name) const {
-  if (firstByName_.empty()) return nullptr;
-  const Slot& slot = firstByName_[slotOf(name, hashOf(name))];
-  return slot.position != kFree ? &slot : nullptr;
+void TeacherRegistry::prefetch(uint32_t hash) const {
+  if (!firstByName_.empty()) __builtin_prefetch(&firstByName_[hash & (firstByName_.size() - 1)]);
 }
 
 void TeacherRegistry::reserveCounted() {

@@ -30,6 +30,11 @@ class TeacherRegistry {
   // The same, for a course that will be entered in that teacher's list: the registry counts
   // it, so that reserveCounted() can make every teacher's list at its size at once.
   Teacher* findFirstCounting(std::string_view name);
+  // The same for a name whose hashOf() is `hash`.
+  Teacher* findFirstCounting(std::string_view name, uint32_t hash);
+  // Asks for the part of the table where a name of hash `hash` is looked up to be brought
+  // near: a hint for a lookup that comes soon.
+  void prefetch(uint32_t hash) const;
   void reserveCounted();
 
   const std::vector<Teacher*>& teachers() const { return teachers_; }
@@ -53,8 +58,6 @@ class TeacherRegistry {
   // The slot that holds `name`, or the free slot where it would go.
   // Where in teachers_ the first teacher named `name` stands, or kFree.
   uint32_t positionOfFirst(std::string_view name) const;
-  // The slot that holds `name`, or null.
-  const Slot* slotOfFirst(std::string_view name) const;
   size_t slotOf(std::string_view name, uint32_t hash) const;
   void grow();
 

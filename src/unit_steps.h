@@ -45,7 +45,7 @@ void read(Unit& unit, DataReader& in, Arena& arena, TeacherRegistry& registry, c
   if (courseCount > 0) unit.courses.reserve(std::min(courseCount, kMostReserved));
   for (int32_t i = 0; i < courseCount && in.ok(); ++i) {
     unit.courses.push_back(
-        arena.make<Course>(in, arena, registry, owningDepartment(&unit), owningInstitute(&unit)));
+        arena.make<Course>(in, arena, owningDepartment(&unit), owningInstitute(&unit)));
   }
 }
 
