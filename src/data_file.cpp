@@ -1,5 +1,7 @@
 #include "data_file.h"
 
+#include "file_io.h"
+
 namespace {
 
 // True when `in` starts with the very bytes of the list `loaded`, and a list that ended without
@@ -36,7 +38,9 @@ DataFileNow lookAtDataFile(const DataFolder& folder, const ListBytes& loaded) {
       now.state = DataFileNow::State::kUnreadable;
       return now;
   }
-  auto in = std::make_unique<FileInput>(fd);
+  file_io::Closer opened(fd);
+  // The input is allocated before it takes the descriptor: a lack of memory closes it here.
+  std::unique_ptr<FileInput> in(new FileInput(opened.handOn()));
   // Only the fingerprint is taken, a buffer at a time: the file is never held whole beside the
   // school that is being saved.
   const bool same = startsWithList(*in, loaded);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <new>
 
 #include <vector>
 
@@ -287,7 +288,16 @@ DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, std::fil
                                                                         : Temporary::kFailed;
   }
   // The old file's access before a byte of the list is written: never more exposed than it.
-  if (old != nullptr && !takeOldAccess(file, filePath_.native(), *old)) {
+  bool tookAccess = true;
+  try {
+    tookAccess = old == nullptr || takeOldAccess(file, filePath_.native(), *old);
+  } catch (const std::bad_alloc&) {
+    CloseHandle(file);  // a file shared with nobody cannot be removed while it is open
+    removeTemporary(name);
+    name.clear();
+    throw;
+  }
+  if (!tookAccess) {
     CloseHandle(file);
     removeTemporary(name);
     name.clear();

@@ -49,7 +49,9 @@ EditFile::~EditFile() {
 
 bool EditFile::rewrite() {
   const int fd = openNew();
+  file_io::Closer opened(fd);  // until the buffer, which takes memory, has it
   buffer_ = std::make_unique<Buffer>(fd);
+  if (fd >= 0) opened.handOn();
   stream_.rdbuf(buffer_.get());  // which also clears the stream's state
   return fd >= 0;
 }
@@ -63,6 +65,7 @@ bool EditFile::unchanged() const {
   size_t size = 0;
   const int fd = openToRead(&size);
   if (fd < 0) return false;
+  const file_io::Closer closer(fd);
   // Looked at in pieces, never held whole: most edits change the size anyway.
   Fingerprint now;
   long long got = 0;
@@ -72,7 +75,6 @@ bool EditFile::unchanged() const {
       now.add(chunk.data(), static_cast<size_t>(got));
     }
   }
-  file_io::closeQuietly(fd);
   return size == buffer_->size() && got == 0 && now == buffer_->written();
 }
 
@@ -80,6 +82,7 @@ bool EditFile::read(std::string& text) const {
   size_t size = 0;
   const int fd = openToRead(&size);
   if (fd < 0) return false;
+  const file_io::Closer closer(fd);
   text.clear();
   text.reserve(size);
   std::vector<char> chunk(64 << 10);
@@ -87,6 +90,5 @@ bool EditFile::read(std::string& text) const {
   while ((got = file_io::readSome(fd, chunk.data(), chunk.size())) > 0) {
     text.append(chunk.data(), static_cast<size_t>(got));
   }
-  file_io::closeQuietly(fd);
   return got == 0;
 }

@@ -29,7 +29,11 @@ std::streamsize FileInput::Buffer::xsgetn(char* data, std::streamsize size) {
   return done;
 }
 
-FileInput::FileInput(int fd) : std::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
+FileInput::FileInput(int fd) try : std
+  ::istream(nullptr), buffer_(fd) { rdbuf(&buffer_); }
+catch (...) {
+  file_io::closeQuietly(fd);  // the descriptor is this input's, even when it cannot be made
+}
 
 FileInput::~FileInput() {
   file_io::closeQuietly(buffer_.fd());  // only read from: nothing to lose

@@ -26,6 +26,28 @@ void closeQuietly(int fd);
 // From now on, `fd` takes bytes as they are, with no line end changed.
 void writeBytes(int fd);
 
+// Closes a descriptor through which nothing that matters was written when it goes, unless it
+// was handed on: memory that runs out between an open and the owner that takes the descriptor
+// leaves nothing open.
+class Closer {
+ public:
+  explicit Closer(int fd) : fd_(fd) {}
+  Closer(const Closer&) = delete;
+  Closer& operator=(const Closer&) = delete;
+  ~Closer() {
+    if (fd_ >= 0) closeQuietly(fd_);
+  }
+  // The descriptor, now the caller's to close.
+  int handOn() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
 }  // namespace file_io
 
 #endif  // COURSES_FILE_IO_H_

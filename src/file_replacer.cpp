@@ -76,27 +76,22 @@ FileReplacer::Result FileReplacer::openInPlace() {
   int fd = -1;
   FileFacts now;
   if (folder_.openFile(true, fd, now) != DataFolder::Open::kOpened) return Result::kCannotCreate;
-  if (looked_ && !now.sameFile(facts_)) {
-    file_io::closeQuietly(fd);
-    return Result::kReplacedMeanwhile;
-  }
+  file_io::Closer data(fd);  // until the save takes it: nothing is written through it before
+  if (looked_ && !now.sameFile(facts_)) return Result::kReplacedMeanwhile;
   // The old bytes are kept, synced, before the first new byte reaches the file.
   auto backup = std::make_unique<BackupFolder>();
-  if (!backup->open(whyNoPrivateFolder_)) {
-    file_io::closeQuietly(fd);
-    return Result::kNoPrivateFolder;
-  }
-  const int copy = backup->create(folder_.filePath());
+  if (!backup->open(whyNoPrivateFolder_)) return Result::kNoPrivateFolder;
+  const int copyFd = backup->create(folder_.filePath());
+  file_io::Closer copied(copyFd);
   // The list's own bytes: what follows them is no list, and could fill this user's disk.
-  if (copy < 0 || !copyAll(fd, copy, listSize_) || !file_io::seekStart(fd)) {
-    if (copy >= 0) file_io::closeQuietly(copy);
+  if (copyFd < 0 || !copyAll(fd, copyFd, listSize_) || !file_io::seekStart(fd)) {
+    if (copyFd >= 0) file_io::closeQuietly(copied.handOn());  // closed before it is removed
     backup->remove(folder_.filePath());
-    file_io::closeQuietly(fd);
     return Result::kCannotCreate;
   }
-  backupFd_ = copy;
+  backupFd_ = copied.handOn();
   backup_ = std::move(backup);
-  start(fd);
+  start(data.handOn());
   return Result::kDone;
 }
 

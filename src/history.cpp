@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 #include "file_io.h"
@@ -86,8 +87,11 @@ bool History::read(const Version& version, VersionRecord& record, bool& recordRe
     return false;
   }
   std::string comment;
-  const gzip_file::Read read = gzip_file::read(fd, comment, bytes);
-  file_io::closeQuietly(fd);
+  gzip_file::Read read;
+  {
+    const file_io::Closer opened(fd);
+    read = gzip_file::read(fd, comment, bytes);
+  }
   recordRead = VersionRecord::fromText(comment, record);
   if (read != gzip_file::Read::kWhole) {
     why = whyNotWhole(read);
@@ -127,9 +131,15 @@ bool History::keep(const ByteSource& source, VersionRecord record, std::string& 
     why = "takes no new file";
     return false;
   }
-  const bool written =
-      gzip_file::write(fd, source, record.text(), static_cast<uint32_t>(record.replaced)) &&
-      file_io::sync(fd);
+  bool written = false;
+  try {
+    written = gzip_file::write(fd, source, record.text(), static_cast<uint32_t>(record.replaced)) &&
+              file_io::sync(fd);
+  } catch (const std::bad_alloc&) {
+    file_io::closeQuietly(fd);  // nothing half kept stays
+    folder_.remove(kBeingKept);
+    throw;
+  }
   if (!file_io::close(fd) || !written) {
     folder_.remove(kBeingKept);
     why = "could not take it (is the disk full?)";

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "backup_folder.h"
+#include "file_io.h"
 #include "history_folder.h"
 
 namespace {
@@ -43,14 +44,16 @@ int openPrivate(int parent, const char* name, bool make, std::string& why) {
     return -1;
   }
   struct stat info;
+  const char* refused = nullptr;
   if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
-    why = "belongs to another user";
+    refused = "belongs to another user";
   } else if ((info.st_mode & 077) != 0) {
-    why = "is open to other users";
+    refused = "is open to other users";
   } else {
     return fd;
   }
-  (void)::close(fd);
+  (void)::close(fd);  // before the words, which take memory
+  why = refused;
   return -1;
 }
 
@@ -68,10 +71,10 @@ HistoryFolder::Open HistoryFolder::open(const std::filesystem::path& filePath, b
   where /= kHistory;
   const int history = openPrivate(state.descriptor(), kHistory, make, why);
   if (history < 0) return why.empty() ? Open::kMissing : Open::kRefused;
+  const file_io::Closer closer(history);  // whatever the rest comes to
   const std::string name = BackupFolder::nameFor(filePath).native();
   where /= name;
   folder_ = openPrivate(history, name.c_str(), make, why);
-  (void)::close(history);
   if (folder_ < 0) return why.empty() ? Open::kMissing : Open::kRefused;
   path_ = where;
   return Open::kOpened;

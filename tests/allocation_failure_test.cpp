@@ -92,8 +92,10 @@ class Folder {
   }
   ~Folder() {
     std::filesystem::current_path(was_);
-    std::error_code ignored;  // under Wine, a folder that was just closed may not go at once
-    std::filesystem::remove_all(path_, ignored);
+    std::error_code failed;
+    std::filesystem::remove_all(path_, failed);
+    // A file left open, on Windows, keeps the folder from going.
+    EXPECT_FALSE(failed) << path_.string() << " cannot be removed: " << failed.message();
   }
 
  private:
@@ -202,6 +204,20 @@ const Way kWays[] = {
 
 void PrintTo(const Way& way, std::ostream* out) { *out << way.name; }
 
+// What this process has open, where the system tells: one line for each descriptor.
+std::string openDescriptors() {
+  std::string open;
+#ifdef __linux__
+  std::error_code failed;
+  for (std::filesystem::directory_iterator it("/proc/self/fd", failed), end; !failed && it != end;
+       it.increment(failed)) {
+    open += it->path().filename().string() + " " +
+            std::filesystem::read_symlink(it->path(), failed).string() + "\n";
+  }
+#endif
+  return open;
+}
+
 // What one run of a save left.
 struct Ran {
   bool said = false;                         // that it saved
@@ -209,6 +225,7 @@ struct Ran {
   std::string told;                          // what it said
   std::optional<std::string> before, after;  // the data file
   Kept keptBefore, keptAfter;
+  std::string leftOpen;  // what the save left open, if anything
 };
 
 Ran runOnce(const Way& way, long failing, bool persistent) {
@@ -220,6 +237,7 @@ Ran runOnce(const Way& way, long failing, bool persistent) {
   ran.keptBefore = keptVersions();
   FixedBuffer told;
   std::ostream out(&told);
+  const std::string descriptors = openDescriptors();
   if (failing >= 0) failing_allocator::failFrom(failing, persistent);
   try {
     ran.said = save(out);
@@ -227,6 +245,8 @@ Ran runOnce(const Way& way, long failing, bool persistent) {
     ran.told = "a lack of memory escaped the save";
   }
   ran.failed = failing_allocator::disarm();
+  const std::string after = openDescriptors();
+  if (after != descriptors) ran.leftOpen = "before:\n" + descriptors + "after:\n" + after;
   ran.told += told.text();
   ran.after = readFile(kDataFileName);
   ran.keptAfter = keptVersions();
@@ -252,6 +272,7 @@ TEST_P(AllocationFailure, LeavesTheOldListOrTheNewOne) {
         ASSERT_TRUE(ran.after == ran.before || ran.after == newList) << where;
         EXPECT_EQ(ran.said, ran.after == newList) << where;
         EXPECT_TRUE(ran.keptAfter.whole) << where;
+        EXPECT_EQ(ran.leftOpen, "") << where;
         if (ran.after == ran.before) {
           // Nothing was replaced: no version of it stays, and the failure was told.
           EXPECT_EQ(ran.keptAfter.count, ran.keptBefore.count) << where;
