@@ -36,6 +36,12 @@ void Course::prefetchTeacherName() const {
   if ((unit_ & kLinked) != 0) __builtin_prefetch(link_.teacher->name.place());
 }
 
+void Course::prefetchTeachersList() const {
+  if ((unit_ & kLinked) == 0) return;
+  const std::vector<Course*>& list = link_.teacher->courses;
+  __builtin_prefetch(list.data() + list.size(), 1);
+}
+
 void Course::findTeacher(TeacherRegistry& registry, uint32_t hash) {
   if (Teacher* found = registry.findFirstCounting(link_.name, hash)) linkTo(found);
 }

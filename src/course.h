@@ -46,6 +46,8 @@ class Course {
     if ((unit_ & kLinked) != 0) __builtin_prefetch(link_.teacher);
   }
   void prefetchTeacherName() const;
+  // The same for the end of the teacher's list of courses, which joinTeacher() extends.
+  void prefetchTeachersList() const;
 
   // True when the course's name (or code) is exactly the key; it has then printed an empty
   // line and its details.

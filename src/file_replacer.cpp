@@ -39,12 +39,16 @@ class FileReplacer::Buffer : public FileOutputBuffer {
  public:
   explicit Buffer(int fd) : FileOutputBuffer(fd, kBufferSize) {}
   const Fingerprint& written() const { return written_; }
+  void takeNoFingerprint() { fingerprinting_ = false; }
 
  protected:
-  void writing(const char* data, size_t size) override { written_.add(data, size); }
+  void writing(const char* data, size_t size) override {
+    if (fingerprinting_) written_.add(data, size);
+  }
 
  private:
   Fingerprint written_;
+  bool fingerprinting_ = true;
 };
 
 FileReplacer::FileReplacer(const DataFolder& folder, const FileFacts* looked, uint64_t listSize,
@@ -113,6 +117,8 @@ FileReplacer::Result FileReplacer::finishWriting() {
 }
 
 const Fingerprint& FileReplacer::written() const { return buffer_->written(); }
+
+void FileReplacer::takeNoFingerprint() { buffer_->takeNoFingerprint(); }
 
 bool FileReplacer::readReplaced(const ByteSink& sink) const {
   int fd = backupFd_;

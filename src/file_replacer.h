@@ -64,8 +64,10 @@ class FileReplacer {
   // Finishes writing the new content: kDone when every byte reached the file, which then has
   // not been put in place yet; kCannotWrite otherwise.
   Result finishWriting();
-  // What finishWriting() wrote, taken as the bytes went to the file.
+  // What finishWriting() wrote, taken as the bytes went to the file, unless it was told after
+  // open() that no one will ask.
   const Fingerprint& written() const;
+  void takeNoFingerprint();
   // True when the new bytes go over the file itself.
   bool inPlace() const { return backupFd_ >= 0; }
 

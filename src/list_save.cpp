@@ -33,12 +33,16 @@ struct NewList {
   const School* school = nullptr;
   std::string_view bytes;  // when `school` is null
   VersionRecord replaced;
+  // False where the new list cannot be the bytes the file holds: a list that loaded, with
+  // records added, never writes as the bytes it was loaded from.
+  bool mayBeSame = true;
 };
 
 // Writes `list` through `file`, opened here: kDone when every byte reached it.
 FileReplacer::Result writeNewList(const NewList& list, FileReplacer& file) {
   FileReplacer::Result result = file.open();
   if (result != FileReplacer::Result::kDone) return result;
+  if (!list.mayBeSame) file.takeNoFingerprint();  // a pass over the list saved
   std::streambuf& out = file.buffer();
   if (list.school != nullptr) {
     ListOutput lines(out, kLineEnd);
@@ -96,7 +100,10 @@ bool writeDataFile(const DataFolder& folder, const DataFileNow& now, const SaveL
   // A write that failed: the commit puts the old bytes back, and keeps their copy.
   if (result == FileReplacer::Result::kCannotWrite) result = file.commit();
   // The very bytes the file holds: the new file goes (or, in place, the old bytes go back).
-  if (result == FileReplacer::Result::kDone && sameAsLooked(now, file.written())) return true;
+  if (result == FileReplacer::Result::kDone && list.mayBeSame &&
+      sameAsLooked(now, file.written())) {
+    return true;
+  }
   std::unique_ptr<ReplacedVersion> version;
   if (result == FileReplacer::Result::kDone && looked) {
     const ByteSource replaced = [&file](const ByteSink& sink) { return file.readReplaced(sink); };
@@ -203,6 +210,7 @@ bool saveOnto(const School& school, School& current, const DataFolder& folder,
   NewList list;
   list.school = &current;
   list.replaced = beforeAdditions(current, taken, VersionRecord::Kind::kMerge);
+  list.mayBeSame = taken.empty();
   if (!writeDataFile(folder, now, lock, list, out)) return false;
   out.write(told.data(), static_cast<std::streamsize>(told.size()));
   return true;
@@ -224,6 +232,7 @@ bool saveMenuUnguarded(const School& school, std::ostream& out) {
       NewList list;
       list.school = &school;
       list.replaced = beforeAdditions(school, school.additions(), VersionRecord::Kind::kMenu);
+      list.mayBeSame = school.additions().empty();
       return writeDataFile(folder, now, lock, list, out);
     }
     case DataFileNow::State::kNotAFile:

@@ -76,12 +76,29 @@ School::School(DataReader& in) {
   // are counted, every teacher's list of courses is made at its size.
   findTeachers();
   teacherRegistry.reserveCounted();
-  for (const auto& college : colleges) {
-    college->forEachCourse([](Course& course) { course.joinTeacher(); });
-  }
+  joinTeachers();
 }
 
 School::~School() { destroyInOrder(colleges); }
+
+void School::joinTeachers() {
+  // In order, each course's teacher asked for some courses ahead, and the end of its list a
+  // few courses later, once the teacher is near.
+  constexpr size_t kAhead = 16;
+  Course* pending[kAhead];
+  size_t count = 0;
+  for (const auto& college : colleges) {
+    college->forEachCourse([&](Course& course) {
+      course.prefetchTeacher();
+      if (count >= kAhead / 2) pending[(count - kAhead / 2) % kAhead]->prefetchTeachersList();
+      if (count >= kAhead) pending[count % kAhead]->joinTeacher();
+      pending[count++ % kAhead] = &course;
+    });
+  }
+  for (size_t i = count > kAhead ? count - kAhead : 0; i < count; ++i) {
+    pending[i % kAhead]->joinTeacher();
+  }
+}
 
 void School::findTeachers() {
   // Each course's place in the registry's table is asked for some courses before it is looked

@@ -98,8 +98,10 @@ class School {
   void lookUp(Console& console, const char* prompt, Query query) const;
   // Asks for a course name, or failing that a code, and looks the course up.
   void lookUpCourse(Console& console) const;
-  // The first step of linking: every course to the first teacher of its teacher's name.
+  // The two steps of linking: every course to the first teacher of its teacher's name, then
+  // into that teacher's list, in order.
   void findTeachers();
+  void joinTeachers();
   Addition::Outcome takeTeacher(const Addition& teacher);
   Addition::Outcome takeCourse(const Addition& course);
   // True, after telling once how many additions are not saved, when the input ended at a
