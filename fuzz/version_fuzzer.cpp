@@ -3,6 +3,7 @@
 // with a comment, written as a version, read back whole as the very same bytes and comment.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -57,7 +58,14 @@ void writeAndReadBack(const std::string& bytes) {
   const std::string data = bytes.size() > 1 + length ? bytes.substr(1 + length) : "";
   const Scratch scratch;
   const int fd = scratch.fd();
-  check(gzip_file::write(fd, data, comment, 12345), "a version was not written");
+  // Handed over in pieces of ever other sizes, as a file is read.
+  const ByteSource source = [&data](const ByteSink& sink) {
+    for (size_t at = 0, piece = 1; at < data.size(); at += piece, piece = piece * 3 % 4096 + 1) {
+      if (!sink(data.data() + at, std::min(piece, data.size() - at))) return false;
+    }
+    return true;
+  };
+  check(gzip_file::write(fd, source, comment, 12345), "a version was not written");
   check(::lseek(fd, 0, SEEK_SET) == 0, "seek");
   std::string readComment, readData;
   check(gzip_file::read(fd, readComment, &readData) == gzip_file::Read::kWhole,
