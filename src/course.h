@@ -40,8 +40,22 @@ class Course {
 
   // Writes the course's five lines of the data file.
   void write(ListOutput& out) const;
+  // Calls `visit` with each course of `courses` (a unit's), in order, the teacher and its name
+  // of each asked for some courses ahead: a teacher lies anywhere in memory, and a million
+  // courses then do not wait for it one after another.
+  template <class Courses, class Visit>
+  static void visitInOrder(const Courses& courses, Visit visit) {
+    constexpr size_t kAhead = 8;
+    const size_t count = courses.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + 2 * kAhead < count) courses[i + 2 * kAhead]->prefetchTeacher();
+      if (i + kAhead < count) courses[i + kAhead]->prefetchTeacherName();
+      visit(*courses[i]);
+    }
+  }
+
   // Ask for the teacher's record, then for its name's bytes, to be brought near: a hint for
-  // a write that reaches this course soon.
+  // a walk that reaches this course soon.
   void prefetchTeacher() const {
     if ((unit_ & kLinked) != 0) __builtin_prefetch(link_.teacher);
   }

@@ -202,13 +202,13 @@ void writeCourses(const Unit& unit, PageWriter& page) {
       << "的課程</caption>\n<thead><tr><th scope=\"col\">課程名稱</th><th scope=\"col\">課號"
          "</th><th scope=\"col\">課程年度</th><th scope=\"col\">課程學期</th>"
          "<th scope=\"col\">授課教師</th></tr></thead>\n<tbody>\n";
-  for (const auto& course : unit.courses) {
+  Course::visitInOrder(unit.courses, [&](const Course& course) {
     page << "<tr><td>";
-    page.name(course->name.view()) << "</td><td>";
-    page.name(course->code.view())
-        << "</td><td>" << course->year << "</td><td>" << course->semester << "</td><td>";
-    page.name(course->teacherName().view()) << "</td></tr>\n";
-  }
+    page.name(course.name.view()) << "</td><td>";
+    page.name(course.code.view()) << "</td><td>" << course.year << "</td><td>" << course.semester
+                                  << "</td><td>";
+    page.name(course.teacherName().view()) << "</td></tr>\n";
+  });
   page << "</tbody>\n</table>\n</div>\n";
 }
 

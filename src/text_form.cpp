@@ -81,13 +81,13 @@ class Writer {
   void unit(Label label, const Unit& unit) {
     line(label, unit.name.view());
     for (const auto& teacher : unit.teachers) line(kTeacher, teacher->name.view());
-    for (const auto& course : unit.courses) {
-      line(kCourse, course->name.view());
-      line(kCode, course->code.view());
-      number(kYear, course->year);
-      number(kSemester, course->semester);
-      line(kCourseTeacher, course->teacherName().view());
-    }
+    Course::visitInOrder(unit.courses, [&](const Course& course) {
+      line(kCourse, course.name.view());
+      line(kCode, course.code.view());
+      number(kYear, course.year);
+      number(kSemester, course.semester);
+      line(kCourseTeacher, course.teacherName().view());
+    });
   }
 
   void line(Label label, std::string_view value) {

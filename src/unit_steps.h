@@ -55,15 +55,7 @@ void write(const Unit& unit, ListOutput& out) {
   out.number(static_cast<int64_t>(unit.teachers.size()));
   for (const auto& teacher : unit.teachers) teacher->write(out);
   out.number(static_cast<int64_t>(unit.courses.size()));
-  // A course's teacher and its name lie anywhere in memory: both are asked for some courses
-  // ahead, so that a million courses do not wait for memory one after another.
-  constexpr size_t kAhead = 8;
-  const size_t count = unit.courses.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * kAhead < count) unit.courses[i + 2 * kAhead]->prefetchTeacher();
-    if (i + kAhead < count) unit.courses[i + kAhead]->prefetchTeacherName();
-    unit.courses[i]->write(out);
-  }
+  Course::visitInOrder(unit.courses, [&](const Course& course) { course.write(out); });
 }
 
 template <class Unit>
