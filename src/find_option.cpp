@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <sstream>
 
 #include "college.h"
 #include "course.h"

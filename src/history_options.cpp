@@ -5,7 +5,6 @@
 #include <ctime>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string_view>
 #include <vector>
 
