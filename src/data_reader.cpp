@@ -107,8 +107,9 @@ std::string_view DataReader::readText(const char* what) {
 
 int32_t DataReader::readNumber(const char* what) {
   if (!ok()) return 0;
-  NumberSource source(*this);
   int32_t value = 0;
+  if (readPlainNumber(value)) return value;
+  NumberSource source(*this);
   if (!readInt32(source, value)) {
     // Digits that run to the end of the file are still text on their own line.
     fail(what, source.metTheEnd());
@@ -118,6 +119,32 @@ int32_t DataReader::readNumber(const char* what) {
   keepAfterNumber();
   skipRestOfLine();
   return value;
+}
+
+bool DataReader::readPlainNumber(int32_t& value) {
+  // Up to nine digits cannot leave the 32 bits; a tenth, a sign, a blank or a remark takes the
+  // general read.
+  constexpr size_t kDigits = 9;
+  const char* at = buffer_.data() + pos_;
+  const size_t available = end_ - pos_;
+  int32_t number = 0;
+  for (size_t i = 0; i < available && i <= kDigits; ++i) {
+    const char c = at[i];
+    // The line end, LF or CR LF, as the file's platform writes it.
+    const size_t lineEnd = c == '\n'                                             ? 1
+                           : c == '\r' && i + 1 < available && at[i + 1] == '\n' ? 2
+                                                                                 : 0;
+    if (lineEnd != 0 && i > 0) {
+      value = number;
+      numberLine_ = line_++;
+      afterNumber_.clear();
+      pos_ += i + lineEnd;
+      return true;
+    }
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return false;
 }
 
 ListBytes DataReader::bytesSoFar() {

@@ -74,6 +74,9 @@ class DataReader {
   // ends first (all of it is then in the buffer); npos - 1, with the reader failed, when the
   // line is longer than any field can be.
   size_t findLineEnd();
+  // Reads a number that stands at once, in digits alone on their line, as most do; false,
+  // having read nothing, for any other.
+  bool readPlainNumber(int32_t& value);
   // Keeps what stands after the number just read, to its line's end, in afterNumber_.
   void keepAfterNumber();
   void skipRestOfLine();

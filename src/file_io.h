@@ -19,6 +19,11 @@ bool seekStart(int fd);
 bool cutHere(int fd);
 // True when what was written to `fd` is on the disk.
 bool sync(int fd);
+// Sets what was written to `fd` so far on its way to the disk, without waiting for it, so that
+// a sync() to come waits less: a hint, which a platform may not take.
+void startSync(int fd);
+// How many bytes a writer of a large file writes between two startSync() calls.
+constexpr size_t kStartSyncEvery = size_t{4} << 20;
 // True when `fd` was closed and nothing written through it was lost.
 bool close(int fd);
 // Closes `fd` where nothing written through it matters any more.

@@ -35,6 +35,14 @@ bool cutHere(int fd) {
 }
 
 bool sync(int fd) { return ::fsync(fd) == 0; }
+
+void startSync(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
 bool close(int fd) { return ::close(fd) == 0; }
 void closeQuietly(int fd) { (void)::close(fd); }
 void writeBytes(int) {}  // POSIX has one kind of line end

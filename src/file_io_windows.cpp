@@ -35,6 +35,7 @@ bool cutHere(int fd) {
 }
 
 bool sync(int fd) { return _commit(fd) == 0; }
+void startSync(int) {}  // Windows writes back on its own; _commit() waits for all
 bool close(int fd) { return _close(fd) == 0; }
 void closeQuietly(int fd) { (void)_close(fd); }
 void writeBytes(int fd) { (void)_setmode(fd, _O_BINARY); }

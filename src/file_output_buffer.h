@@ -17,6 +17,9 @@ class FileOutputBuffer : public std::streambuf {
 
   // True when a write to the file failed; nothing more is written then.
   bool failed() const { return failed_; }
+  // For a file that will be kept and synced: from now on, each few MiB written are set on their
+  // way to the disk at once, so that the sync at the end has little left to wait for.
+  void syncAsWritten() { syncAsWritten_ = true; }
 
  protected:
   // Each run of bytes, just before it is written to the file.
@@ -32,6 +35,8 @@ class FileOutputBuffer : public std::streambuf {
   int fd_;
   std::vector<char> space_;
   bool failed_ = false;
+  bool syncAsWritten_ = false;
+  size_t notSyncing_ = 0;  // bytes written since the last file_io::startSync()
 };
 
 #endif  // COURSES_FILE_OUTPUT_BUFFER_H_

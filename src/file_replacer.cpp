@@ -118,7 +118,10 @@ FileReplacer::Result FileReplacer::finishWriting() {
 
 const Fingerprint& FileReplacer::written() const { return buffer_->written(); }
 
-void FileReplacer::takeNoFingerprint() { buffer_->takeNoFingerprint(); }
+void FileReplacer::willReplace() {
+  buffer_->takeNoFingerprint();
+  buffer_->syncAsWritten();
+}
 
 bool FileReplacer::readReplaced(const ByteSink& sink) const {
   int fd = backupFd_;

@@ -65,9 +65,11 @@ class FileReplacer {
   // not been put in place yet; kCannotWrite otherwise.
   Result finishWriting();
   // What finishWriting() wrote, taken as the bytes went to the file, unless it was told after
-  // open() that no one will ask.
+  // open() that the new list cannot be the bytes of the file.
   const Fingerprint& written() const;
-  void takeNoFingerprint();
+  // Told after open(): the new list will replace the file whatever it holds, so no fingerprint
+  // is taken of it, and its bytes set out for the disk as they are written.
+  void willReplace();
   // True when the new bytes go over the file itself.
   bool inPlace() const { return backupFd_ >= 0; }
 

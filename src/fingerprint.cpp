@@ -61,7 +61,6 @@ Fingerprint::Fingerprint() {
 void Fingerprint::mix(uint64_t word) {
   v_[3] ^= word;
   sipRound(v_);
-  sipRound(v_);
   v_[0] ^= word;
 }
 
@@ -84,7 +83,6 @@ void Fingerprint::add(const char* data, size_t size) {
     uint64_t word = littleEndianWord(data);
     v[3] ^= word;
     sipRound(v);
-    sipRound(v);
     v[0] ^= word;
   }
   for (int i = 0; i < 4; ++i) v_[i] = v[i];
@@ -93,12 +91,12 @@ void Fingerprint::add(const char* data, size_t size) {
   }
 }
 
-// SipHash's finish: the last bytes with the size in the top byte, then four rounds.
+// SipHash's finish: the last bytes with the size in the top byte, then three rounds.
 uint64_t Fingerprint::hash() const {
   Fingerprint last = *this;
   last.mix(last.partial_ | (last.size_ << 56));
   last.v_[2] ^= 0xff;
-  for (int i = 0; i < 4; ++i) sipRound(last.v_);
+  for (int i = 0; i < 3; ++i) sipRound(last.v_);
   return last.v_[0] ^ last.v_[1] ^ last.v_[2] ^ last.v_[3];
 }
 

@@ -1,4 +1,4 @@
-// Fingerprint sums up a run of bytes in their size and a 64-bit keyed hash (SipHash-2-4), so
+// Fingerprint sums up a run of bytes in their size and a 64-bit keyed hash (SipHash-1-3), so
 // that two versions of a file can be told apart without keeping either: the save compares the
 // data file on disk with the one that was loaded. It is built up piece by piece as the bytes
 // are read.

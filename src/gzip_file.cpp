@@ -54,9 +54,30 @@ class Stream {
   bool started_ = false;
 };
 
-// Compresses the next `size` bytes at `data` into `out`, written to `fd` as it fills; the last
-// with `flush` Z_FINISH. False when a write failed.
-bool deflateTo(int fd, z_stream& z, const char* data, size_t size, int flush,
+// The file that a version is written to, which is synced once whole: its bytes set out for the
+// disk every few MiB, while the rest is still being compressed.
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+  // True when all `size` bytes at `data` were written.
+  bool write(const void* data, size_t size) {
+    if (!file_io::writeAll(fd_, static_cast<const char*>(data), size)) return false;
+    notSyncing_ += size;
+    if (notSyncing_ >= file_io::kStartSyncEvery) {
+      file_io::startSync(fd_);
+      notSyncing_ = 0;
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  size_t notSyncing_ = 0;
+};
+
+// Compresses the next `size` bytes at `data` into `out`, written to `file` as it fills; the
+// last with `flush` Z_FINISH. False when a write failed.
+bool deflateTo(Output& file, z_stream& z, const char* data, size_t size, int flush,
                std::vector<char>& out) {
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
   z.avail_in = static_cast<uInt>(size);
@@ -65,7 +86,7 @@ bool deflateTo(int fd, z_stream& z, const char* data, size_t size, int flush,
     z.avail_out = static_cast<uInt>(out.size());
     if (deflate(&z, flush) == Z_STREAM_ERROR) return false;
     const size_t made = out.size() - z.avail_out;
-    if (!file_io::writeAll(fd, out.data(), made)) return false;
+    if (!file.write(out.data(), made)) return false;
   } while (z.avail_out == 0 || z.avail_in != 0);
   return true;
 }
@@ -73,28 +94,29 @@ bool deflateTo(int fd, z_stream& z, const char* data, size_t size, int flush,
 #ifdef COURSES_ISAL
 // ISA-L's deflate at its level 1, several times zlib's speed for a file of the same gzip form:
 // a version is kept while the person waits for the save. Writes what `z` made into `out` to
-// `fd`, then rewinds `out`.
-bool drain(int fd, isal_zstream& z, std::vector<uint8_t>& out) {
+// `file`, then rewinds `out`.
+bool drain(Output& file, isal_zstream& z, std::vector<uint8_t>& out) {
   const size_t made = out.size() - z.avail_out;
   z.next_out = out.data();
   z.avail_out = static_cast<uint32_t>(out.size());
-  return file_io::writeAll(fd, reinterpret_cast<const char*>(out.data()), made);
+  return file.write(out.data(), made);
 }
 
 // Compresses the next `size` bytes at `data`, the last ones when `last`.
-bool deflateTo(int fd, isal_zstream& z, const char* data, size_t size, bool last,
+bool deflateTo(Output& file, isal_zstream& z, const char* data, size_t size, bool last,
                std::vector<uint8_t>& out) {
   z.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data));
   z.avail_in = static_cast<uint32_t>(size);
   z.end_of_stream = last ? 1 : 0;
   do {
-    if (isal_deflate(&z) != COMP_OK || !drain(fd, z, out)) return false;
+    if (isal_deflate(&z) != COMP_OK || !drain(file, z, out)) return false;
   } while (z.avail_in != 0 || (last && z.internal_state.state != ZSTATE_END));
   return true;
 }
 
 // The gzip file of `source`, made by ISA-L.
 bool writeFast(int fd, const ByteSource& source, const std::string& comment, uint32_t time) {
+  Output file(fd);
   std::vector<char> text(comment.begin(), comment.end());
   text.push_back('\0');
   isal_gzip_header header;
@@ -113,11 +135,11 @@ bool writeFast(int fd, const ByteSource& source, const std::string& comment, uin
   z.gzip_flag = IGZIP_GZIP_NO_HDR;  // the header written here, the trailer by ISA-L
   z.next_out = out.data();
   z.avail_out = static_cast<uint32_t>(out.size());
-  if (isal_write_gzip_header(&z, &header) != 0 || !drain(fd, z, out)) return false;
+  if (isal_write_gzip_header(&z, &header) != 0 || !drain(file, z, out)) return false;
   const ByteSink compress = [&](const char* data, size_t size) {
-    return deflateTo(fd, z, data, size, false, out);
+    return deflateTo(file, z, data, size, false, out);
   };
-  return source(compress) && deflateTo(fd, z, nullptr, 0, true, out);
+  return source(compress) && deflateTo(file, z, nullptr, 0, true, out);
 }
 #endif
 
@@ -139,10 +161,11 @@ bool write(int fd, const ByteSource& source, const std::string& comment, uint32_
   header.comment = reinterpret_cast<Bytef*>(text.data());
   if (deflateSetHeader(&stream.z, &header) != Z_OK) return false;
   std::vector<char> out(kChunk);
+  Output file(fd);
   const ByteSink compress = [&](const char* data, size_t size) {
-    return deflateTo(fd, stream.z, data, size, Z_NO_FLUSH, out);
+    return deflateTo(file, stream.z, data, size, Z_NO_FLUSH, out);
   };
-  return source(compress) && deflateTo(fd, stream.z, nullptr, 0, Z_FINISH, out);
+  return source(compress) && deflateTo(file, stream.z, nullptr, 0, Z_FINISH, out);
 }
 
 Read read(int fd, std::string& comment, std::string* bytes) {

@@ -42,12 +42,12 @@ struct NewList {
 FileReplacer::Result writeNewList(const NewList& list, FileReplacer& file) {
   FileReplacer::Result result = file.open();
   if (result != FileReplacer::Result::kDone) return result;
-  if (!list.mayBeSame) file.takeNoFingerprint();  // a pass over the list saved
+  if (!list.mayBeSame) file.willReplace();  // a pass over the list saved
   std::streambuf& out = file.buffer();
   if (list.school != nullptr) {
     ListOutput lines(out, kLineEnd);
     list.school->write(lines);
-    if (!lines.ok()) return FileReplacer::Result::kCannotWrite;
+    if (!lines.finish()) return FileReplacer::Result::kCannotWrite;
   } else {
     const auto size = static_cast<std::streamsize>(list.bytes.size());
     if (out.sputn(list.bytes.data(), size) != size) return FileReplacer::Result::kCannotWrite;

@@ -133,7 +133,7 @@ void School::write(ListOutput& out) const {
 void School::write(std::ostream& out) const {
   ListOutput lines(*out.rdbuf(), "\n");
   write(lines);
-  if (!lines.ok()) out.setstate(std::ios::badbit);
+  if (!lines.finish()) out.setstate(std::ios::badbit);
 }
 
 School::Step School::menu(Console& console) {

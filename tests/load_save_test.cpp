@@ -128,6 +128,10 @@ TEST(LoadSave, TolerantReadingSavesTheNormalForm) {
       {"empty unit", "S\n1\nC\n1\nD\n0\n0\n0\n", "S\n1\nC\n1\nD\n0\n0\n0\n"},
       {"CRs before a line end", "S\r\r\n1\r\nC\r\r\r\n0\n0\r", "S\n1\nC\n0\n0\n"},
       {"smallest number", "S\n-2147483648\n", "S\n0\n"},
+      {"nine digits, then ten", "S\n1\nC\n0\n1\nI\n0\n1\nN\nK\n999999999\n2147483647\r\nT\n",
+       "S\n1\nC\n0\n1\nI\n0\n1\nN\nK\n999999999\n2147483647\nT\n"},
+      {"a number, a CR and no LF", "S\n1\nC\n0\n1\nI\n0\n1\nN\nK\n93\rx\n2\r\r\nT\n",
+       "S\n1\nC\n0\n1\nI\n0\n1\nN\nK\n93\n2\nT\n"},
   };
   for (const Normalised& c : cases) {
     std::string failure;
