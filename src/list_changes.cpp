@@ -8,7 +8,7 @@
 #include "college.h"
 #include "course.h"
 #include "department.h"
-#include "fingerprint.h"
+#include "keyed_hash.h"
 #include "institute.h"
 #include "school.h"
 #include "teacher.h"
@@ -100,7 +100,7 @@ struct CourseKeyHash {
   size_t operator()(const CourseKey& key) const {
     const uint64_t numbers =
         (uint64_t{static_cast<uint32_t>(key.year)} << 32) | static_cast<uint32_t>(key.semester);
-    return static_cast<size_t>(Fingerprint::hashOf(key.code.data(), key.code.size()) ^
+    return static_cast<size_t>(KeyedHash::of(key.code.data(), key.code.size()) ^
                                (numbers * 0x9e3779b97f4a7c15u));
   }
 };

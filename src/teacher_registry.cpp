@@ -1,6 +1,6 @@
 #include "teacher_registry.h"
 
-#include "fingerprint.h"
+#include "keyed_hash.h"
 #include "teacher.h"
 
 void TeacherRegistry::append(Teacher* teacher) {
@@ -52,7 +52,7 @@ void TeacherRegistry::reserveCounted() {
 // Keyed, with a key of this run's own: names crafted to fall into a few slots of the table,
 // which would make every lookup a long walk, cannot be made without it.
 uint32_t TeacherRegistry::hashOf(std::string_view name) {
-  const uint64_t hash = Fingerprint::hashOf(name.data(), name.size());
+  const uint64_t hash = KeyedHash::of(name.data(), name.size());
   return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "data_reader.h"
+#include "keyed_hash.h"
 #include "teacher_registry.h"
 #include "test_support.h"
 
@@ -33,6 +34,26 @@ Fingerprint readOf(const std::string& file) {
   DataReader reader(in);
   reader.skipToEnd();
   return reader.bytesSoFar().fingerprint;
+}
+
+// The rounds, the padding and the finish are SipHash's own: the values its authors give for
+// SipHash-2-4 under the key 00 01 ... 0f come out, however the bytes are handed over. The run's
+// hash is the same function with fewer rounds.
+TEST(KeyedHash, GivesSipHashsOwnTestValues) {
+  const struct {
+    size_t size;  // of the message 00 01 02 ...
+    uint64_t hash;
+  } cases[] = {{0, 0x726fdb47dd0e0e31u}, {15, 0xa129ca6149be45e5u}};
+  std::string message;
+  for (char c = 0; c < 64; ++c) message += c;
+  for (const auto& c : cases) {
+    for (size_t cut = 0; cut <= c.size; ++cut) {
+      SipHash<2, 4> hash(0x0706050403020100u, 0x0f0e0d0c0b0a0908u);
+      hash.add(message.data(), cut);
+      hash.add(message.data() + cut, c.size - cut);
+      EXPECT_EQ(hash.value(), c.hash) << c.size << " bytes, cut at " << cut;
+    }
+  }
 }
 
 TEST(Fingerprint, EveryByteOfEveryShortRunCounts) {

@@ -1,4 +1,4 @@
-#include "fingerprint.h"
+#include "keyed_hash.h"
 
 #include <cstring>
 #include <random>
@@ -48,64 +48,60 @@ inline void sipRound(uint64_t (&v)[4]) {
   v[2] = rotate(v[2], 32);
 }
 
+template <int kRounds>
+inline void mix(uint64_t (&v)[4], uint64_t word) {
+  v[3] ^= word;
+  for (int i = 0; i < kRounds; ++i) sipRound(v);
+  v[0] ^= word;
+}
+
 }  // namespace
 
-Fingerprint::Fingerprint() {
-  const Key& key = runKey();
-  v_[0] = key.k0 ^ 0x736f6d6570736575u;
-  v_[1] = key.k1 ^ 0x646f72616e646f6du;
-  v_[2] = key.k0 ^ 0x6c7967656e657261u;
-  v_[3] = key.k1 ^ 0x7465646279746573u;
-}
+template <int kCompression, int kFinish>
+SipHash<kCompression, kFinish>::SipHash(uint64_t k0, uint64_t k1)
+    : v_{k0 ^ 0x736f6d6570736575u, k1 ^ 0x646f72616e646f6du, k0 ^ 0x6c7967656e657261u,
+         k1 ^ 0x7465646279746573u} {}
 
-void Fingerprint::mix(uint64_t word) {
-  v_[3] ^= word;
-  sipRound(v_);
-  v_[0] ^= word;
-}
-
-void Fingerprint::add(const char* data, size_t size) {
+template <int kCompression, int kFinish>
+void SipHash<kCompression, kFinish>::add(const char* data, size_t size) {
   // Words are taken at multiples of 8 from the first byte, whatever the pieces were.
   size_t used = size_ % 8;
   size_ += size;
+  // The state in locals: the bytes read may alias any object, so a member would be stored and
+  // loaded again for every word.
+  uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
   for (; used != 0 && size > 0; --size) {
     partial_ |= uint64_t{static_cast<unsigned char>(*data++)} << (8 * used);
     if (++used == 8) {
-      mix(partial_);
+      mix<kCompression>(v, partial_);
       partial_ = 0;
       used = 0;
     }
   }
-  // The state in locals: the bytes read may alias any object, so a member would be stored and
-  // loaded again for every word.
-  uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
-  for (; size >= 8; size -= 8, data += 8) {
-    uint64_t word = littleEndianWord(data);
-    v[3] ^= word;
-    sipRound(v);
-    v[0] ^= word;
-  }
+  for (; size >= 8; size -= 8, data += 8) mix<kCompression>(v, littleEndianWord(data));
   for (int i = 0; i < 4; ++i) v_[i] = v[i];
   for (size_t i = 0; i < size; ++i) {
     partial_ |= uint64_t{static_cast<unsigned char>(data[i])} << (8 * i);
   }
 }
 
-// SipHash's finish: the last bytes with the size in the top byte, then three rounds.
-uint64_t Fingerprint::hash() const {
-  Fingerprint last = *this;
-  last.mix(last.partial_ | (last.size_ << 56));
-  last.v_[2] ^= 0xff;
-  for (int i = 0; i < 3; ++i) sipRound(last.v_);
-  return last.v_[0] ^ last.v_[1] ^ last.v_[2] ^ last.v_[3];
+// SipHash's finish: the last bytes with the size in the top byte, then the finishing rounds.
+template <int kCompression, int kFinish>
+uint64_t SipHash<kCompression, kFinish>::value() const {
+  uint64_t v[4] = {v_[0], v_[1], v_[2], v_[3]};
+  mix<kCompression>(v, partial_ | (size_ << 56));
+  v[2] ^= 0xff;
+  for (int i = 0; i < kFinish; ++i) sipRound(v);
+  return v[0] ^ v[1] ^ v[2] ^ v[3];
 }
 
-uint64_t Fingerprint::hashOf(const char* data, size_t size) {
-  Fingerprint bytes;
+template class SipHash<1, 3>;
+template class SipHash<2, 4>;  // the form its authors' test values are given for
+
+KeyedHash::KeyedHash() : SipHash(runKey().k0, runKey().k1) {}
+
+uint64_t KeyedHash::of(const char* data, size_t size) {
+  KeyedHash bytes;
   bytes.add(data, size);
-  return bytes.hash();
-}
-
-bool Fingerprint::operator==(const Fingerprint& other) const {
-  return size_ == other.size_ && hash() == other.hash();
+  return bytes.value();
 }
