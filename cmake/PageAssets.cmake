@@ -47,9 +47,9 @@ function(courses_page_asset prefix file)
   set(${prefix}_HASH "${base64}" PARENT_SCOPE)
 endfunction()
 
-courses_page_asset(SCRIPT ${PROJECT_SOURCE_DIR}/src/page/search.js)
-courses_page_asset(STYLE ${PROJECT_SOURCE_DIR}/src/page/style.css)
+courses_page_asset(SCRIPT ${PROJECT_SOURCE_DIR}/src/options/page/search.js)
+courses_page_asset(STYLE ${PROJECT_SOURCE_DIR}/src/options/page/style.css)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${PROJECT_SOURCE_DIR}/src/page/search.js ${PROJECT_SOURCE_DIR}/src/page/style.css)
-configure_file(${PROJECT_SOURCE_DIR}/src/page/page_assets.h.in
-               ${PROJECT_BINARY_DIR}/generated/page_assets.h @ONLY)
+             ${PROJECT_SOURCE_DIR}/src/options/page/search.js ${PROJECT_SOURCE_DIR}/src/options/page/style.css)
+configure_file(${PROJECT_SOURCE_DIR}/src/options/page/page_assets.h.in
+               ${PROJECT_BINARY_DIR}/generated/options/page/page_assets.h @ONLY)

@@ -14,10 +14,10 @@
 #include <sstream>
 #include <string>
 
-#include "console.h"
-#include "data_reader.h"
-#include "list_save.h"
-#include "school.h"
+#include "list/data_reader.h"
+#include "list/school.h"
+#include "save/list_save.h"
+#include "text/console.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "data_reader.h"
-#include "school.h"
+#include "list/data_reader.h"
+#include "list/school.h"
 
 namespace {
 

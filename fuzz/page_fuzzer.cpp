@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "find_option.h"
-#include "html_export.h"
-#include "school.h"
-#include "word_match.h"
+#include "list/school.h"
+#include "options/find_option.h"
+#include "options/html_export.h"
+#include "text/word_match.h"
 
 namespace {
 

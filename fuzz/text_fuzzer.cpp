@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "school.h"
-#include "text_form.h"
+#include "edit/text_form.h"
+#include "list/school.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "gzip_file.h"
-#include "version_record.h"
+#include "history/gzip_file.h"
+#include "history/version_record.h"
 
 namespace {
 

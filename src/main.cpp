@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "console.h"
+#include "options/command_line.h"
 #include "program.h"
-#include "terminal.h"
+#include "text/console.h"
+#include "text/terminal.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "console.h"
-#include "list_loading.h"
-#include "list_save.h"
-#include "school.h"
+#include "list/school.h"
+#include "save/list_loading.h"
+#include "save/list_save.h"
+#include "text/console.h"
 
 namespace {
 

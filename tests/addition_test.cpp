@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "college.h"
-#include "course.h"
-#include "department.h"
-#include "institute.h"
-#include "teacher.h"
+#include "list/college.h"
+#include "list/course.h"
+#include "list/department.h"
+#include "list/institute.h"
+#include "list/teacher.h"
 #include "test_support.h"
 
 namespace {

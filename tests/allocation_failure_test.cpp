@@ -17,15 +17,15 @@
 
 #include <gtest/gtest.h>
 
-#include "addition.h"
-#include "data_folder.h"
 #include "failing_allocator.h"
-#include "history.h"
-#include "history_options.h"
-#include "list_editor.h"
-#include "list_loading.h"
-#include "list_save.h"
-#include "school.h"
+#include "files/data_folder.h"
+#include "history/history.h"
+#include "list/addition.h"
+#include "list/school.h"
+#include "options/history_options.h"
+#include "options/list_editor.h"
+#include "save/list_loading.h"
+#include "save/list_save.h"
 
 namespace {
 

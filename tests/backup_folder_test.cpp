@@ -1,6 +1,6 @@
 // The backups of distinct lists never share a name, however their paths are spelt, and a name
 // fits a file system whatever the length of the path.
-#include "backup_folder.h"
+#include "files/backup_folder.h"
 
 #include <filesystem>
 #include <string>

@@ -1,6 +1,6 @@
 // Big5 to UTF-8 as the export makes it agrees with the platform's own conversion of the same
 // text, character for character, and refuses exactly what the platform cannot convert.
-#include "big5_text.h"
+#include "text/big5_text.h"
 
 #include <iconv.h>
 

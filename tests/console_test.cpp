@@ -1,6 +1,6 @@
 // The console's answers: at most 49 bytes, never ending inside a Big5 character, and one end
 // of input for every read after it.
-#include "console.h"
+#include "text/console.h"
 
 #include <sstream>
 #include <string>

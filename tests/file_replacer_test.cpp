@@ -1,5 +1,5 @@
 // Replacing a file safely: success, permissions, links, and failures that keep the old bytes.
-#include "file_replacer.h"
+#include "save/file_replacer.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data_folder.h"
+#include "files/data_folder.h"
 #include "program_run.h"
-#include "save_lock.h"
+#include "save/save_lock.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "find_option.h"
+#include "list/school.h"
+#include "options/find_option.h"
 #include "program_run.h"
-#include "school.h"
 #include "test_support.h"
-#include "word_match.h"
+#include "text/word_match.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The fingerprint tells two versions of a file apart: every byte counts, wherever it stands and
 // however the bytes were handed over.
-#include "fingerprint.h"
+#include "base/fingerprint.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
-#include "data_reader.h"
-#include "keyed_hash.h"
-#include "teacher_registry.h"
+#include "base/keyed_hash.h"
+#include "list/data_reader.h"
+#include "list/teacher_registry.h"
 #include "test_support.h"
 
 namespace {

@@ -14,11 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include "data_folder.h"
-#include "history.h"
-#include "history_folder.h"
+#include "files/data_folder.h"
+#include "history/history.h"
+#include "history/history_folder.h"
 #include "program_run.h"
-#include "save_lock.h"
+#include "save/save_lock.h"
 #include "test_support.h"
 
 namespace {

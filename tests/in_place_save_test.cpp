@@ -11,9 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "backup_folder.h"
-#include "data_folder.h"
-#include "history_folder.h"
+#include "files/backup_folder.h"
+#include "files/data_folder.h"
+#include "history/history_folder.h"
 #include "program_run.h"
 #include "test_support.h"
 

@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include "backup_folder.h"
-#include "data_folder.h"
+#include "files/backup_folder.h"
+#include "files/data_folder.h"
 #include "program_run.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
 // What one version of a list has that another has not, in words.
-#include "list_changes.h"
+#include "history/list_changes.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The data file's lines reach the buffer exactly, wherever a line falls in the writer's own
 // space, and a buffer that takes fewer bytes than it was handed is never taken for a whole list.
-#include "list_output.h"
+#include "list/list_output.h"
 
 #include <cstdint>
 #include <limits>

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "check_option.h"
-#include "csv_export.h"
+#include "options/check_option.h"
+#include "options/csv_export.h"
 #include "program_run.h"
 #include "test_support.h"
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "html_export.h"
+#include "list/school.h"
+#include "options/html_export.h"
 #include "program_run.h"
-#include "school.h"
 #include "test_support.h"
 
 namespace {

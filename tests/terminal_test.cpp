@@ -1,5 +1,5 @@
 // The conversions at a UTF-8 terminal, in process: what is shown, what is typed.
-#include "terminal.h"
+#include "text/terminal.h"
 
 #include <filesystem>
 #include <memory>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console.h"
+#include "text/console.h"
 
 namespace {
 

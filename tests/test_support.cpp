@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console.h"
-#include "data_reader.h"
+#include "list/data_reader.h"
+#include "text/console.h"
 
 const char kMenu[] =
     "\n"

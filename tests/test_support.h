@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "school.h"
+#include "list/school.h"
 
 // The menu exactly as the program shows it.
 extern const char kMenu[];

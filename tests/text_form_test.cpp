@@ -1,6 +1,6 @@
 // The list as a person edits it: written from a school and read back into the data file's
 // bytes, exactly; and every line that cannot be read reported with its number.
-#include "text_form.h"
+#include "edit/text_form.h"
 
 #include <sstream>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "school.h"
+#include "list/school.h"
 #include "test_support.h"
 
 namespace {

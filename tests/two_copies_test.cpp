@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "course.h"
+#include "list/course.h"
+#include "list/teacher.h"
 #include "program_run.h"
-#include "teacher.h"
 #include "test_support.h"
 
 namespace {

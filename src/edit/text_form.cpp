@@ -1,0 +1,519 @@
+#include "edit/text_form.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "base/name.h"
+#include "list/college.h"
+#include "list/course.h"
+#include "list/department.h"
+#include "list/institute.h"
+#include "list/school.h"
+#include "list/teacher.h"
+#include "text/big5_text.h"
+
+namespace {
+
+// The labels, in UTF-8 for the text and in Big5 for the reports, and the level of each.
+enum Label {
+  kSchool,
+  kCollege,
+  kDepartment,
+  kInstitute,
+  kTeacher,
+  kCourse,
+  kCode,
+  kYear,
+  kSemester,
+  kCourseTeacher,
+  kLabels
+};
+constexpr std::string_view kUtf8Labels[kLabels] = {u8"學校", u8"學院",    u8"學系", u8"研究所",
+                                                   u8"教師", u8"課程",    u8"課號", u8"年度",
+                                                   u8"學期", u8"授課教師"};
+const char* const kBig5Labels[kLabels] = {"學校", "學院", "學系", "研究所", "教師",
+                                          "課程", "課號", "年度", "學期",   "授課教師"};
+const int kLevels[kLabels] = {0, 0, 1, 1, 2, 2, 3, 3, 3, 3};
+
+const char* const kRemarks[] = {
+    u8"# vemo2.txt 的課程清單, 一行一個欄位: 標籤, 冒號, 一個空格, 然後是內容.",
+    u8"# 存檔並離開編輯器, 這份文字就存回 vemo2.txt; 不改 (或清空) 則什麼都不變.",
+    u8"# 一門課程是 課程, 課號, 年度, 學期, 授課教師 五行, 依此順序; 以 # 開頭的行不算.",
+};
+// What starts each line of a refusal's remarks, so that the next reading can drop them.
+constexpr std::string_view kReportMark = u8"# !! ";
+const char kReportHeading[] =
+    u8"以下各行無法讀入, 清單沒有存檔. 修正後存檔離開, 或清空內容以放棄修改:";
+
+// The longest name the data file takes on a line.
+constexpr size_t kLongestName = size_t{64} << 20;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Writes the record lines of a school, each converted from Big5, failing at the first name
+// that would not come back as the same bytes.
+class Writer {
+ public:
+  Writer(const char* lineEnd, std::ostream& out) : lineEnd_(lineEnd), out_(out) {
+    text_.reserve(kBufferSize + (kBufferSize >> 2));
+  }
+
+  void remarks() {
+    for (const char* remark : kRemarks) text_.append(remark).append(lineEnd_);
+  }
+
+  // True when every name came out whole and every byte reached the stream.
+  bool school(const School& school) {
+    line(kSchool, school.name.view());
+    for (const auto& college : school.colleges) {
+      line(kCollege, college->name.view());
+      for (const auto& unit : college->departments) this->unit(kDepartment, *unit);
+      for (const auto& unit : college->institutes) this->unit(kInstitute, *unit);
+    }
+    drain();
+    return ok_ && out_;
+  }
+
+ private:
+  template <class Unit>
+  void unit(Label label, const Unit& unit) {
+    line(label, unit.name.view());
+    for (const auto& teacher : unit.teachers) line(kTeacher, teacher->name.view());
+    Course::visitInOrder(unit.courses, [&](const Course& course) {
+      line(kCourse, course.name.view());
+      line(kCode, course.code.view());
+      number(kYear, course.year);
+      number(kSemester, course.semester);
+      line(kCourseTeacher, course.teacherName().view());
+    });
+  }
+
+  void line(Label label, std::string_view value) {
+    text_.append(static_cast<size_t>(kLevels[label]) * 2, ' ');
+    text_.append(kUtf8Labels[label]).append(": ");
+    ok_ = utf8_.appendExactly(value, text_) && ok_;
+    text_.append(lineEnd_);
+    if (text_.size() >= kBufferSize) drain();
+  }
+
+  void drain() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+  void number(Label label, int32_t value) { line(label, std::to_string(value)); }
+
+  static constexpr size_t kBufferSize = 64 << 10;
+
+  const char* lineEnd_;
+  std::ostream& out_;
+  std::string text_;  // the lines not yet written
+  Big5Text utf8_{Big5Text::Direction::kToUtf8};
+  bool ok_ = true;
+};
+
+// A name kept while reading, as where it stands in the reader's Big5 names.
+struct Ref {
+  size_t at = 0;
+  size_t size = 0;
+};
+
+struct CourseText {
+  Ref name, code, teacher;
+  int32_t year = 0, semester = 0;
+};
+
+// A unit's teachers and courses follow one another among all that were read: a unit takes
+// them only while it is the last unit read.
+struct UnitText {
+  Ref name;
+  size_t firstTeacher = 0, teachers = 0;
+  size_t firstCourse = 0, courses = 0;
+};
+
+struct CollegeText {
+  Ref name;
+  std::vector<UnitText> departments, institutes;
+};
+
+// Where the line that starts at `start` ends (`end`: its line end, or the text's end) and the
+// next begins. A line ends with LF, CR LF, or a CR alone, as old Mac editors end it.
+size_t lineEndAfter(std::string_view text, size_t start, size_t& end) {
+  end = text.find_first_of("\r\n", start);
+  if (end == std::string_view::npos) {
+    end = text.size();
+    return end;
+  }
+  return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+}
+
+// Reads the text line by line into the records' names and numbers, reporting each line at
+// fault and going on as if it were not there.
+class Reader {
+ public:
+  explicit Reader(std::vector<TextForm::Report>& reports) : reports_(reports) {}
+
+  void read(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    names_.reserve(text.size());  // Big5 is never longer than its UTF-8
+    // A course takes five lines: room for every course at once, never moved as it grows.
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
+                                             std::count(text.begin(), text.end(), '\r'));
+    courses_.reserve(lines / 5 + 1);
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = 0;
+      const size_t next = lineEndAfter(text, start, end);
+      size_t last = end;
+      while (last > start && text[last - 1] == '\r') --last;
+      ++line_;
+      readLine(text.substr(start, last - start));
+      start = next;
+    }
+    if (courseOpen_) cutShort("the end of the text", 0);
+    // A course cut short is told at its own line, found only further on.
+    std::stable_sort(
+        reports_.begin(), reports_.end(),
+        [](const TextForm::Report& a, const TextForm::Report& b) { return a.line < b.line; });
+  }
+
+  bool empty() const { return !anyRecord_; }
+
+  // The data file of what was read, in the form a save writes it.
+  void writeDataFile(std::string& out) const {
+    // A line of the text gives at most a name and its line end, and two counts of at most
+    // eleven digits and a sign each.
+    out.reserve(names_.size() + static_cast<size_t>(line_) * 27);
+    name(out, school_);
+    number(out, static_cast<int64_t>(colleges_.size()));
+    for (const CollegeText& college : colleges_) {
+      name(out, college.name);
+      number(out, static_cast<int64_t>(college.departments.size()));
+      for (const UnitText& unit : college.departments) writeUnit(out, unit);
+      number(out, static_cast<int64_t>(college.institutes.size()));
+      for (const UnitText& unit : college.institutes) writeUnit(out, unit);
+    }
+  }
+
+ private:
+  void readLine(std::string_view line) {
+    if (isMergeMark(line)) {
+      anyRecord_ = true;
+      return report(
+          "a mark of a carried-over edit where both sides changed these lines: keep the lines "
+          "you want and remove the marks");
+    }
+    size_t at = 0;
+    while (at < line.size() && isBlank(line[at])) ++at;
+    if (at == line.size() || line[at] == '#') return;
+    anyRecord_ = true;
+    const size_t colon = line.find(':', at);
+    if (colon == std::string_view::npos) {
+      return report("no colon: a record line is a label, a colon and the value");
+    }
+    size_t labelEnd = colon;
+    while (labelEnd > at && isBlank(line[labelEnd - 1])) --labelEnd;
+    const Label label = labelOf(line.substr(at, labelEnd - at));
+    if (label == kLabels) {
+      return report(
+          "unknown label: the labels are 學校 學院 學系 研究所 教師 課程 課號 年度 學期 授課教師");
+    }
+    size_t valueAt = colon + 1;
+    if (valueAt < line.size() && isBlank(line[valueAt])) ++valueAt;
+    take(label, line, valueAt);
+  }
+
+  static bool isMergeMark(std::string_view line) {
+    for (const std::string_view mark : {"<<<<<<<", "=======", ">>>>>>>"}) {
+      if (line.substr(0, mark.size()) == mark) return true;
+    }
+    return false;
+  }
+
+  static Label labelOf(std::string_view word) {
+    for (int label = 0; label < kLabels; ++label) {
+      if (word == kUtf8Labels[label]) return static_cast<Label>(label);
+    }
+    return kLabels;
+  }
+
+  // Takes the field `label`, whose value starts at `valueAt` of `line`, where it belongs.
+  void take(Label label, std::string_view line, size_t valueAt) {
+    if (label >= kCode) return takeCourseField(label, line, valueAt);
+    if (courseOpen_) cutShort("line ", line_);
+    absorbing_ = false;
+    if (label != kSchool && !haveSchool_ && !schoolReported_) {
+      schoolReported_ = true;
+      report("expected 學校 (the school's name) before every other record line");
+    }
+    switch (label) {
+      case kSchool:
+        if (haveSchool_) return report("a second 學校: the text holds one school");
+        haveSchool_ = true;
+        school_ = keep(line, valueAt);
+        return;
+      case kCollege:
+        colleges_.emplace_back();
+        colleges_.back().name = keep(line, valueAt);
+        unit_ = nullptr;
+        return;
+      case kDepartment:
+      case kInstitute: {
+        if (colleges_.empty()) return report(std::string(kBig5Labels[label]) + " before any 學院");
+        auto& units =
+            label == kDepartment ? colleges_.back().departments : colleges_.back().institutes;
+        units.emplace_back();
+        unit_ = &units.back();
+        unit_->name = keep(line, valueAt);
+        unit_->firstTeacher = teachers_.size();
+        unit_->firstCourse = courses_.size();
+        return;
+      }
+      case kTeacher:
+        if (unit_ == nullptr) return reportNoUnit(label);
+        teachers_.push_back(keep(line, valueAt));
+        ++unit_->teachers;
+        return;
+      default:  // kCourse
+        if (unit_ == nullptr) return reportNoUnit(label);
+        courses_.emplace_back();
+        courses_.back().name = keep(line, valueAt);
+        ++unit_->courses;
+        courseOpen_ = true;
+        courseLine_ = line_;
+        nextField_ = kCode;
+        return;
+    }
+  }
+
+  void takeCourseField(Label label, std::string_view line, size_t valueAt) {
+    if (absorbing_) return;  // the rest of a course already reported
+    if (!courseOpen_) {
+      return report(std::string(kBig5Labels[label]) +
+                    " outside a course: a course is 課程, 課號, 年度, 學期, 授課教師, in that "
+                    "order");
+    }
+    if (label != nextField_) {
+      reports_.push_back(
+          {line_, std::string("expected ") + kBig5Labels[nextField_] + " of the course of line ",
+           courseLine_});
+      courseOpen_ = false;
+      absorbing_ = true;
+      return;
+    }
+    CourseText& course = courses_.back();
+    switch (label) {
+      case kCode:
+        course.code = keep(line, valueAt);
+        break;
+      case kYear:
+        course.year = numberOf(label, line.substr(valueAt));
+        break;
+      case kSemester:
+        course.semester = numberOf(label, line.substr(valueAt));
+        break;
+      default:  // kCourseTeacher
+        course.teacher = keep(line, valueAt);
+        courseOpen_ = false;
+        return;
+    }
+    nextField_ = static_cast<Label>(label + 1);
+  }
+
+  // Reports the open course as cut short before `where`, and the line `line` unless 0.
+  void cutShort(const char* where, long line) {
+    courseOpen_ = false;
+    reports_.push_back({courseLine_,
+                        std::string("the course is cut short: expected ") +
+                            kBig5Labels[nextField_] + " before " + where,
+                        line});
+  }
+
+  // The value from `valueAt` of `line`, in Big5 among the names; an empty name, after a
+  // report naming the column, where it is not UTF-8 or holds a character that Big5 lacks.
+  Ref keep(std::string_view line, size_t valueAt) {
+    const std::string_view value = line.substr(valueAt);
+    Ref ref{names_.size(), 0};
+    if (!big5_.append(value, names_)) {
+      reportCharacter(line, valueAt);
+      return Ref{};
+    }
+    ref.size = names_.size() - ref.at;
+    if (ref.size <= kLongestName) return ref;
+    names_.resize(ref.at);
+    report("the name is longer than 64 MiB, more than the data file takes on a line");
+    return Ref{};
+  }
+
+  void reportCharacter(std::string_view line, size_t valueAt) {
+    size_t column = 1;
+    for (size_t i = 0; i < line.size(); ++column) {
+      const auto lead = static_cast<unsigned char>(line[i]);
+      size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      length = std::min(length, line.size() - i);
+      std::string ignored;
+      if (i >= valueAt && !big5_.append(line.substr(i, length), ignored)) {
+        const bool utf8 = isUtf8Character(line.substr(i, length));
+        return report(
+            "column " + std::to_string(column) +
+            (utf8 ? ": a character that Big5 cannot hold" : ": bytes that are not UTF-8"));
+      }
+      i += length;
+    }
+    report("a character that Big5 cannot hold");
+  }
+
+  static bool isUtf8Character(std::string_view c) {
+    const auto lead = static_cast<unsigned char>(c[0]);
+    const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4
+                          : lead >= 0xE0               ? 3
+                          : lead >= 0xC2               ? 2
+                                                       : 0;
+    if (length == 0 || c.size() != length) return false;
+    for (size_t i = 1; i < length; ++i) {
+      if ((static_cast<unsigned char>(c[i]) & 0xC0) != 0x80) return false;
+    }
+    return true;
+  }
+
+  // The number that `value` holds, blanks around it ignored; 0 after a report when none.
+  int32_t numberOf(Label label, std::string_view value) {
+    while (!value.empty() && isBlank(value.front())) value.remove_prefix(1);
+    while (!value.empty() && isBlank(value.back())) value.remove_suffix(1);
+    bool negative = false;
+    if (!value.empty() && (value.front() == '+' || value.front() == '-')) {
+      negative = value.front() == '-';
+      value.remove_prefix(1);
+    }
+    const auto notANumber = [&] {
+      report(std::string(kBig5Labels[label]) + " must be a number");
+      return 0;
+    };
+    if (value.empty()) return notANumber();
+    int64_t magnitude = 0;
+    for (const char c : value) {
+      if (c < '0' || c > '9') return notANumber();
+      magnitude = std::min<int64_t>(magnitude * 10 + (c - '0'), int64_t{1} << 32);
+    }
+    const int64_t number = negative ? -magnitude : magnitude;
+    if (number < std::numeric_limits<int32_t>::min() ||
+        number > std::numeric_limits<int32_t>::max()) {
+      report(std::string(kBig5Labels[label]) +
+             " does not fit: a number from -2147483648 to 2147483647");
+      return 0;
+    }
+    return static_cast<int32_t>(number);
+  }
+
+  void report(const std::string& what) { reports_.push_back({line_, what}); }
+  void reportNoUnit(Label label) {
+    report(std::string(kBig5Labels[label]) + " before any 學系 or 研究所");
+  }
+
+  void name(std::string& out, Ref ref) const {
+    out.append(names_, ref.at, ref.size).append(1, '\n');
+  }
+  static void number(std::string& out, int64_t value) {
+    out.append(std::to_string(value)).append(1, '\n');
+  }
+
+  void writeUnit(std::string& out, const UnitText& unit) const {
+    name(out, unit.name);
+    number(out, static_cast<int64_t>(unit.teachers));
+    for (size_t t = 0; t < unit.teachers; ++t) name(out, teachers_[unit.firstTeacher + t]);
+    number(out, static_cast<int64_t>(unit.courses));
+    for (size_t k = 0; k < unit.courses; ++k) {
+      const CourseText& course = courses_[unit.firstCourse + k];
+      name(out, course.name);
+      name(out, course.code);
+      number(out, course.year);
+      number(out, course.semester);
+      name(out, course.teacher);
+    }
+  }
+
+  std::vector<TextForm::Report>& reports_;
+  Big5Text big5_{Big5Text::Direction::kFromUtf8};
+  std::string names_;  // every name read, in Big5, one after the other
+  Ref school_;
+  std::vector<CollegeText> colleges_;
+  std::vector<Ref> teachers_;        // every unit's, in the order read
+  std::vector<CourseText> courses_;  // likewise
+  UnitText* unit_ = nullptr;         // the unit that teachers and courses go to
+  long line_ = 0;
+  bool anyRecord_ = false;
+  bool haveSchool_ = false;
+  bool schoolReported_ = false;
+  bool courseOpen_ = false;  // the last course still waits for `nextField_`
+  bool absorbing_ = false;   // the rest of a reported course is being passed over
+  long courseLine_ = 0;
+  Label nextField_ = kCode;
+};
+
+}  // namespace
+
+bool TextForm::write(const School& school, const char* lineEnd, std::ostream& out) {
+  Writer writer(lineEnd, out);
+  writer.remarks();
+  return writer.school(school);
+}
+
+TextForm::Outcome TextForm::read(std::string_view text, std::string& dataFile,
+                                 std::vector<Report>& reports) {
+  Reader reader(reports);
+  reader.read(text);
+  if (!reports.empty()) return Outcome::kRefused;
+  if (reader.empty()) return Outcome::kEmpty;
+  reader.writeDataFile(dataFile);
+  return Outcome::kRead;
+}
+
+std::vector<TextForm::Report> TextForm::shownReports(const std::vector<Report>& reports,
+                                                     size_t& others) {
+  const size_t shown = reports.size() < kReportsShown ? reports.size() : kReportsShown;
+  others = reports.size() - shown;
+  return std::vector<Report>(reports.begin(), reports.begin() + static_cast<long>(shown));
+}
+
+std::string TextForm::othersLine(size_t others) {
+  return "and " + std::to_string(others) + (others == 1 ? " other line" : " other lines") +
+         " at fault";
+}
+
+std::string_view TextForm::withoutReports(std::string_view edited) {
+  while (edited.substr(0, kReportMark.size()) == kReportMark) {
+    size_t end = 0;
+    edited.remove_prefix(lineEndAfter(edited, 0, end));
+  }
+  return edited;
+}
+
+std::string TextForm::withReports(std::string_view edited, const std::vector<Report>& all,
+                                  const std::string& name, const char* lineEnd) {
+  size_t others = 0;
+  const std::vector<Report> reports = shownReports(all, others);
+  // The old report's remarks stand first, each line opening with the mark.
+  long dropped = 0;
+  while (edited.substr(0, kReportMark.size()) == kReportMark) {
+    size_t end = 0;
+    edited.remove_prefix(lineEndAfter(edited, 0, end));
+    ++dropped;
+  }
+  const long added = static_cast<long>(reports.size()) + 1 + (others > 0 ? 1 : 0);
+  std::string text;
+  text.append(kReportMark).append(kReportHeading).append(lineEnd);
+  Big5Text utf8(Big5Text::Direction::kToUtf8);
+  for (const Report& report : reports) {
+    const long shift = added - dropped;  // every line number, as the new text has it
+    std::string line =
+        name + ": line " + std::to_string(report.line + shift) + ": " + report.said(shift);
+    text.append(kReportMark);
+    utf8.appendReplacing(line, text);
+    text.append(lineEnd);
+  }
+  if (others > 0) text.append(kReportMark).append(name + ": " + othersLine(others)).append(lineEnd);
+  text.append(edited);
+  return text;
+}

@@ -1,0 +1,63 @@
+// TextForm is the list as a person edits it: UTF-8, one labelled field a line ("課號: PHYS1001"),
+// indented by level, with no counts, and remarks (#) and blank lines that mean nothing. It turns
+// a school into that text, and such a text, checked whole, into the bytes of a data file; the
+// School makes the records from those bytes as it does from the file itself.
+#ifndef COURSES_EDIT_TEXT_FORM_H_
+#define COURSES_EDIT_TEXT_FORM_H_
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class School;
+
+class TextForm {
+ public:
+  // A line of the text that could not be read, and what was expected there (Big5).
+  struct Report {
+    long line;
+    std::string what;
+    long mentioned = 0;  // a line of the text that `what` ends by naming, if any
+
+    // What was expected, in words, for a text whose lines are `shift` further down.
+    std::string said(long shift = 0) const {
+      return mentioned == 0 ? what : what + std::to_string(mentioned + shift);
+    }
+  };
+
+  enum class Outcome {
+    kRead,     // the text holds a list
+    kEmpty,    // it holds no record line at all
+    kRefused,  // some lines could not be read; the reports say which
+  };
+
+  // Writes the text of `school` to `out`, after the program's remarks, each line ended by
+  // `lineEnd`. False, with only part of the text written, when a name is not Big5 that comes
+  // back from UTF-8 as the same bytes.
+  static bool write(const School& school, const char* lineEnd, std::ostream& out);
+
+  // Reads `text`, written by write() and edited since. On kRead, `dataFile` holds the list as
+  // the data file holds it, in the form a save writes; on kRefused, `reports` has one entry for
+  // each line at fault, in the order of the text.
+  static Outcome read(std::string_view text, std::string& dataFile, std::vector<Report>& reports);
+
+  // The reports that a person is shown of a refused text: the first of them by line; one more
+  // line tells how many others there are.
+  static constexpr size_t kReportsShown = 100;
+  // The reports of `reports` to show, in their order, and how many are not shown.
+  static std::vector<Report> shownReports(const std::vector<Report>& reports, size_t& others);
+  // The line that tells of `others` reports not shown.
+  static std::string othersLine(size_t others);
+
+  // `edited`, a text that read() refused, with `reports` at its top as remarks for the person
+  // who mends it, their line numbers those of the new text; `name` is the text's file name.
+  // Remarks of an earlier refusal are dropped first, so that they never pile up.
+  // `edited` without the remarks of a refusal at its top.
+  static std::string_view withoutReports(std::string_view edited);
+
+  static std::string withReports(std::string_view edited, const std::vector<Report>& reports,
+                                 const std::string& name, const char* lineEnd);
+};
+
+#endif  // COURSES_EDIT_TEXT_FORM_H_

@@ -1,0 +1,50 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "files/file_io.h"
+
+namespace file_io {
+
+long long readSome(int fd, char* data, size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, data, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool seekStart(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
+
+bool cutHere(int fd) {
+  const off_t end = ::lseek(fd, 0, SEEK_CUR);
+  return end >= 0 && ::ftruncate(fd, end) == 0;
+}
+
+bool sync(int fd) { return ::fsync(fd) == 0; }
+
+void startSync(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+#endif
+}
+bool close(int fd) { return ::close(fd) == 0; }
+void closeQuietly(int fd) { (void)::close(fd); }
+void writeBytes(int) {}  // POSIX has one kind of line end
+
+}  // namespace file_io

@@ -1,0 +1,28 @@
+// The program's paths are the system's own: bytes on POSIX, UTF-16 on Windows, where no path
+// ever passes through the ANSI code page, so that any folder name works there. These are the
+// two ways a path leaves that form: shown in a message, and as a key that names one file.
+// The platform's side stands in native_path_posix.cpp and native_path_windows.cpp.
+#ifndef COURSES_FILES_NATIVE_PATH_H_
+#define COURSES_FILES_NATIVE_PATH_H_
+
+#include <filesystem>
+#include <string>
+
+// `path` for a message, in the program's Big5. POSIX: its bytes as they are. Windows: code
+// page 950, a character that it lacks as ?, and without the \\?\ that reaches long paths.
+std::string shownPath(const std::filesystem::path& path);
+
+// `path` as people spell it: on Windows without the \\?\ that reaches long paths.
+std::filesystem::path spelledPath(const std::filesystem::path& path);
+
+// `path` as bytes that stand for it alone, for names made from paths: POSIX: its bytes;
+// Windows: the UTF-8 of its usual spelling (without \\?\).
+std::string pathKey(const std::filesystem::path& path);
+
+// The path whose key is `key`: the inverse of pathKey().
+std::filesystem::path pathFromKey(const std::string& key);
+
+// The running program's own file, or an empty path where the system does not tell.
+std::filesystem::path programPath();
+
+#endif  // COURSES_FILES_NATIVE_PATH_H_

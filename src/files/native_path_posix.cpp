@@ -1,0 +1,14 @@
+#include <system_error>
+
+#include "files/native_path.h"
+
+std::filesystem::path spelledPath(const std::filesystem::path& path) { return path; }
+std::string shownPath(const std::filesystem::path& path) { return path.native(); }
+std::string pathKey(const std::filesystem::path& path) { return path.native(); }
+std::filesystem::path pathFromKey(const std::string& key) { return key; }
+
+std::filesystem::path programPath() {
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : path;
+}

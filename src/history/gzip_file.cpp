@@ -1,0 +1,212 @@
+#include "history/gzip_file.h"
+
+#include <zlib.h>
+#ifdef COURSES_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "files/file_io.h"
+
+namespace {
+
+// gzip's own header and trailer around a raw deflate stream.
+constexpr int kGzipWindow = 15 + 16;
+// Fast rather than small: a version is kept before a save, and the history is bounded.
+constexpr int kLevel = Z_BEST_SPEED;
+constexpr size_t kChunk = 256 << 10;
+
+// zlib's memory, from the program's own allocator: a lack of it is the same failure wherever it
+// happens.
+voidpf allocate(voidpf, uInt items, uInt size) {
+  return ::operator new(static_cast<size_t>(items) * size, std::nothrow);
+}
+void release(voidpf, voidpf address) { ::operator delete(address); }
+
+// The deflate or inflate stream of one call, ended whatever happens.
+class Stream {
+ public:
+  explicit Stream(bool writing) : writing_(writing) {
+    z.zalloc = allocate;
+    z.zfree = release;
+  }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  ~Stream() {
+    if (started_) writing_ ? deflateEnd(&z) : inflateEnd(&z);
+  }
+  // True when zlib took the stream; false also when it had no memory for it.
+  bool start() {
+    const int result =
+        writing_ ? deflateInit2(&z, kLevel, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY)
+                 : inflateInit2(&z, kGzipWindow);
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    started_ = result == Z_OK;
+    return started_;
+  }
+  z_stream z{};
+
+ private:
+  bool writing_;
+  bool started_ = false;
+};
+
+// The file that a version is written to, which is synced once whole: its bytes set out for the
+// disk every few MiB, while the rest is still being compressed.
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+  // True when all `size` bytes at `data` were written.
+  bool write(const void* data, size_t size) {
+    if (!file_io::writeAll(fd_, static_cast<const char*>(data), size)) return false;
+    notSyncing_ += size;
+    if (notSyncing_ >= file_io::kStartSyncEvery) {
+      file_io::startSync(fd_);
+      notSyncing_ = 0;
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  size_t notSyncing_ = 0;
+};
+
+// Compresses the next `size` bytes at `data` into `out`, written to `file` as it fills; the
+// last with `flush` Z_FINISH. False when a write failed.
+bool deflateTo(Output& file, z_stream& z, const char* data, size_t size, int flush,
+               std::vector<char>& out) {
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+  z.avail_in = static_cast<uInt>(size);
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    if (deflate(&z, flush) == Z_STREAM_ERROR) return false;
+    const size_t made = out.size() - z.avail_out;
+    if (!file.write(out.data(), made)) return false;
+  } while (z.avail_out == 0 || z.avail_in != 0);
+  return true;
+}
+
+#ifdef COURSES_ISAL
+// ISA-L's deflate at its level 1, several times zlib's speed for a file of the same gzip form:
+// a version is kept while the person waits for the save. Writes what `z` made into `out` to
+// `file`, then rewinds `out`.
+bool drain(Output& file, isal_zstream& z, std::vector<uint8_t>& out) {
+  const size_t made = out.size() - z.avail_out;
+  z.next_out = out.data();
+  z.avail_out = static_cast<uint32_t>(out.size());
+  return file.write(out.data(), made);
+}
+
+// Compresses the next `size` bytes at `data`, the last ones when `last`.
+bool deflateTo(Output& file, isal_zstream& z, const char* data, size_t size, bool last,
+               std::vector<uint8_t>& out) {
+  z.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data));
+  z.avail_in = static_cast<uint32_t>(size);
+  z.end_of_stream = last ? 1 : 0;
+  do {
+    if (isal_deflate(&z) != COMP_OK || !drain(file, z, out)) return false;
+  } while (z.avail_in != 0 || (last && z.internal_state.state != ZSTATE_END));
+  return true;
+}
+
+// The gzip file of `source`, made by ISA-L.
+bool writeFast(int fd, const ByteSource& source, const std::string& comment, uint32_t time) {
+  Output file(fd);
+  std::vector<char> text(comment.begin(), comment.end());
+  text.push_back('\0');
+  isal_gzip_header header;
+  isal_gzip_header_init(&header);
+  header.time = time;
+  header.os = 3;  // Unix: the bytes are kept as they are
+  header.comment = text.data();
+  header.comment_buf_len = static_cast<uint32_t>(text.size());
+  std::vector<uint8_t> level(ISAL_DEF_LVL1_DEFAULT);
+  std::vector<uint8_t> out(kChunk + text.size() + 64);  // the header fits whole
+  isal_zstream z;
+  isal_deflate_init(&z);
+  z.level = 1;
+  z.level_buf = level.data();
+  z.level_buf_size = static_cast<uint32_t>(level.size());
+  z.gzip_flag = IGZIP_GZIP_NO_HDR;  // the header written here, the trailer by ISA-L
+  z.next_out = out.data();
+  z.avail_out = static_cast<uint32_t>(out.size());
+  if (isal_write_gzip_header(&z, &header) != 0 || !drain(file, z, out)) return false;
+  const ByteSink compress = [&](const char* data, size_t size) {
+    return deflateTo(file, z, data, size, false, out);
+  };
+  return source(compress) && deflateTo(file, z, nullptr, 0, true, out);
+}
+#endif
+
+}  // namespace
+
+namespace gzip_file {
+
+bool write(int fd, const ByteSource& source, const std::string& comment, uint32_t time) {
+#ifdef COURSES_ISAL
+  return writeFast(fd, source, comment, time);
+#endif
+  Stream stream(true);
+  if (!stream.start()) return false;
+  gz_header header{};
+  header.time = time;
+  header.os = 3;  // Unix: the bytes are kept as they are
+  std::vector<char> text(comment.begin(), comment.end());
+  text.push_back('\0');
+  header.comment = reinterpret_cast<Bytef*>(text.data());
+  if (deflateSetHeader(&stream.z, &header) != Z_OK) return false;
+  std::vector<char> out(kChunk);
+  Output file(fd);
+  const ByteSink compress = [&](const char* data, size_t size) {
+    return deflateTo(file, stream.z, data, size, Z_NO_FLUSH, out);
+  };
+  return source(compress) && deflateTo(file, stream.z, nullptr, 0, Z_FINISH, out);
+}
+
+Read read(int fd, std::string& comment, std::string* bytes) {
+  comment.clear();
+  Stream stream(false);
+  if (!stream.start()) return Read::kDamaged;
+  gz_header header{};
+  std::vector<char> text(kLongestComment + 1, '\0');
+  header.comment = reinterpret_cast<Bytef*>(text.data());
+  header.comm_max = static_cast<uInt>(kLongestComment);
+  if (inflateGetHeader(&stream.z, &header) != Z_OK) return Read::kDamaged;
+  std::vector<char> in(kChunk), out(kChunk);
+  int result = Z_OK;
+  bool ended = false;      // the file ended
+  bool gotHeader = false;  // its comment is taken
+  while (result != Z_STREAM_END) {
+    if (stream.z.avail_in == 0) {
+      const long long got = file_io::readSome(fd, in.data(), in.size());
+      if (got < 0) return Read::kUnreadable;
+      if (got == 0) ended = true;
+      stream.z.next_in = reinterpret_cast<Bytef*>(in.data());
+      stream.z.avail_in = static_cast<uInt>(got);
+    }
+    stream.z.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.z.avail_out = static_cast<uInt>(out.size());
+    result = inflate(&stream.z, Z_NO_FLUSH);
+    if (header.done == 1 && !gotHeader) {
+      gotHeader = true;
+      comment.assign(text.data(), std::find(text.begin(), text.end() - 1, '\0') - text.begin());
+    }
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    if (result == Z_BUF_ERROR && ended) return Read::kCut;
+    if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return Read::kDamaged;
+    if (bytes != nullptr) bytes->append(out.data(), out.size() - stream.z.avail_out);
+  }
+  // One member and nothing after it: anything more is not what was written.
+  char more;
+  if (stream.z.avail_in != 0) return Read::kDamaged;
+  const long long got = file_io::readSome(fd, &more, 1);
+  if (got < 0) return Read::kUnreadable;
+  return got == 0 ? Read::kWhole : Read::kDamaged;
+}
+
+}  // namespace gzip_file

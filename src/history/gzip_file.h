@@ -1,0 +1,36 @@
+// The gzip files of the list's kept versions, through zlib: one member each, whose header
+// holds a comment (the version's record) and a time, so that zcat and any archive tool open
+// them. Each function works on a descriptor that the caller opened, from its current offset.
+#ifndef COURSES_HISTORY_GZIP_FILE_H_
+#define COURSES_HISTORY_GZIP_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/byte_source.h"
+
+namespace gzip_file {
+
+// The longest comment a header may hold here.
+inline constexpr size_t kLongestComment = 64 << 10;
+
+// True when the bytes of `source`, compressed as they come, with `comment` (no NUL byte, at
+// most kLongestComment bytes) and `time` (seconds since 1970) in the header, were all read and
+// written to `fd`.
+bool write(int fd, const ByteSource& source, const std::string& comment, uint32_t time);
+
+// What reading a gzip file found.
+enum class Read {
+  kWhole,       // the whole member, its check sum and length right
+  kCut,         // it ends before its last byte
+  kDamaged,     // its bytes are not gzip, or its check sum or length is wrong
+  kUnreadable,  // reading the file failed
+};
+// Reads the gzip file at `fd`: its header's comment into `comment` (empty when there is none,
+// or the header could not be read), and its bytes into `*bytes` unless that is null.
+Read read(int fd, std::string& comment, std::string* bytes);
+
+}  // namespace gzip_file
+
+#endif  // COURSES_HISTORY_GZIP_FILE_H_

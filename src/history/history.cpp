@@ -1,0 +1,165 @@
+#include "history/history.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <utility>
+
+#include "files/file_io.h"
+#include "history/gzip_file.h"
+
+namespace {
+
+constexpr char kSuffix[] = ".txt.gz";
+constexpr char kBeingKept[] = "new.txt.gz.part";
+
+// The sequence number of a version's file name ("000012.txt.gz"), or 0 for any other name.
+uint64_t sequenceOf(const std::string& name) {
+  const size_t digits = name.size() - (sizeof kSuffix - 1);
+  if (name.size() <= sizeof kSuffix - 1 || name.compare(digits, std::string::npos, kSuffix) != 0 ||
+      digits > 18) {
+    return 0;
+  }
+  uint64_t sequence = 0;
+  for (size_t i = 0; i < digits; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    sequence = sequence * 10 + static_cast<uint64_t>(name[i] - '0');
+  }
+  return sequence;
+}
+
+std::string nameOf(uint64_t sequence) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06llu%s", static_cast<unsigned long long>(sequence), kSuffix);
+  return name;
+}
+
+uint32_t crc32Of(std::string_view bytes) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t take = std::min<size_t>(bytes.size() - at, 1u << 30);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(take));
+    at += take;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+const char* whyNotWhole(gzip_file::Read read) {
+  switch (read) {
+    case gzip_file::Read::kCut:
+      return "the file is cut short";
+    case gzip_file::Read::kDamaged:
+      return "the file is damaged";
+    case gzip_file::Read::kUnreadable:
+    case gzip_file::Read::kWhole:
+      break;
+  }
+  return "the file cannot be read";
+}
+
+}  // namespace
+
+History::History(std::filesystem::path filePath) : filePath_(std::move(filePath)) {}
+
+HistoryFolder::Open History::open(bool make, std::filesystem::path& where, std::string& why) {
+  return folder_.open(filePath_, make, where, why);
+}
+
+std::vector<History::Version> History::versions() const {
+  std::vector<Version> versions;
+  for (const HistoryFolder::Entry& entry : folder_.files()) {
+    const uint64_t sequence = sequenceOf(entry.name);
+    if (sequence != 0) versions.push_back({entry.name, sequence, entry.size});
+  }
+  std::sort(versions.begin(), versions.end(),
+            [](const Version& a, const Version& b) { return a.sequence > b.sequence; });
+  return versions;
+}
+
+bool History::read(const Version& version, VersionRecord& record, bool& recordRead,
+                   std::string* bytes, std::string& why) const {
+  recordRead = false;
+  const int fd = folder_.openToRead(version.name);
+  if (fd < 0) {
+    why = "the file cannot be opened";
+    return false;
+  }
+  std::string comment;
+  gzip_file::Read read;
+  {
+    const file_io::Closer opened(fd);
+    read = gzip_file::read(fd, comment, bytes);
+  }
+  recordRead = VersionRecord::fromText(comment, record);
+  if (read != gzip_file::Read::kWhole) {
+    why = whyNotWhole(read);
+    return false;
+  }
+  if (!recordRead) {
+    why = "its record cannot be read";
+    return false;
+  }
+  if (bytes != nullptr && (bytes->size() != record.bytes || crc32Of(*bytes) != record.crc32)) {
+    why = "its bytes are not those it was kept with";
+    return false;
+  }
+  return true;
+}
+
+bool History::keep(const ByteSource& source, VersionRecord record, std::string& name,
+                   std::string& why) {
+  const std::vector<Version> kept = versions();
+  name = nameOf(kept.empty() ? 1 : kept.front().sequence + 1);
+  // The record, which the header holds, counts the bytes before they are compressed: a first
+  // pass over them.
+  uLong crc = crc32(0L, Z_NULL, 0);
+  record.bytes = 0;
+  const ByteSink count = [&](const char* data, size_t size) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size));
+    record.bytes += size;
+    return true;
+  };
+  if (!source(count)) {
+    why = "the list could not be read again";
+    return false;
+  }
+  record.crc32 = static_cast<uint32_t>(crc);
+  const int fd = folder_.create(kBeingKept);
+  if (fd < 0) {
+    why = "takes no new file";
+    return false;
+  }
+  bool written = false;
+  try {
+    written = gzip_file::write(fd, source, record.text(), static_cast<uint32_t>(record.replaced)) &&
+              file_io::sync(fd);
+  } catch (const std::bad_alloc&) {
+    file_io::closeQuietly(fd);  // nothing half kept stays
+    folder_.remove(kBeingKept);
+    throw;
+  }
+  if (!file_io::close(fd) || !written) {
+    folder_.remove(kBeingKept);
+    why = "could not take it (is the disk full?)";
+    return false;
+  }
+  if (!folder_.rename(kBeingKept, name)) {
+    folder_.remove(kBeingKept);
+    why = "could not name it";
+    return false;
+  }
+  return true;
+}
+
+void History::drop(const std::string& name) { folder_.remove(name); }
+
+void History::trim() {
+  const std::vector<Version> kept = versions();
+  uint64_t total = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    total += kept[i].fileSize;
+    if (i > 0 && (i >= kMostVersions || total > kMostBytes)) folder_.remove(kept[i].name);
+  }
+}

@@ -1,0 +1,113 @@
+#include "history/version_record.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr char kFirstLine[] = "courses version record 1";
+const char* const kKindNames[] = {"menu", "merge", "edit", "restore"};
+
+// The value of the line `key value` in `text`, or false when there is no such line.
+bool valueOf(std::string_view text, std::string_view key, std::string& value) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == ' ') {
+      value = std::string(line.substr(key.size() + 1));
+      return true;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
+// Reads exactly `count` numbers from `value` into `numbers`.
+bool numbersOf(const std::string& value, uint64_t* numbers, size_t count) {
+  std::istringstream in(value);
+  for (size_t i = 0; i < count; ++i) {
+    if (!(in >> numbers[i])) return false;
+  }
+  std::string more;
+  return !(in >> more);
+}
+
+}  // namespace
+
+const char* VersionRecord::kindWords(Kind kind) {
+  switch (kind) {
+    case Kind::kMenu:
+      return "the menu's save";
+    case Kind::kMerge:
+      return "a merge";
+    case Kind::kEdit:
+      return "an edit";
+    case Kind::kRestore:
+      return "a restore";
+  }
+  return "";
+}
+
+std::string VersionRecord::text() const {
+  std::string name = user;
+  for (char& c : name) {
+    if (c == '\n' || c == '\0') c = '?';  // a line of its own, in a header that ends at NUL
+  }
+  // A string, not a string stream: a lack of memory throws, and never leaves a record cut
+  // short.
+  std::string out = kFirstLine;
+  out.append("\nreplaced ").append(std::to_string(replaced));
+  out.append("\nby ").append(name);
+  out.append("\nsave ").append(kKindNames[static_cast<int>(kind)]);
+  out.append("\nheld");
+  for (const uint64_t count : size.count) out.append(" ").append(std::to_string(count));
+  out.append("\nloads ").append(loads ? "yes" : "no");
+  out.append("\nbytes ").append(std::to_string(bytes));
+  out.append("\ncrc32 ").append(std::to_string(crc32));
+  out.append("\nchanged");
+  for (const ListChanges::Count& count : changes.count) {
+    for (const uint64_t n : {count.added, count.removed, count.changed, count.renamed}) {
+      out.append(" ").append(std::to_string(n));
+    }
+  }
+  out.append("\n");
+  return out;
+}
+
+bool VersionRecord::fromText(std::string_view text, VersionRecord& record) {
+  if (text.substr(0, sizeof kFirstLine) != std::string(kFirstLine) + '\n') return false;
+  std::string value;
+  uint64_t number[4 * kRecordKinds];
+  if (!valueOf(text, "replaced", value) || !numbersOf(value, number, 1)) return false;
+  record.replaced = static_cast<int64_t>(number[0]);
+  if (!valueOf(text, "by", record.user)) return false;
+  if (!valueOf(text, "save", value)) return false;
+  bool known = false;
+  for (int k = 0; k < 4; ++k) {
+    if (value == kKindNames[k]) {
+      record.kind = static_cast<Kind>(k);
+      known = true;
+    }
+  }
+  if (!known || !valueOf(text, "held", value) ||
+      !numbersOf(value, record.size.count.data(), kRecordKinds)) {
+    return false;
+  }
+  if (!valueOf(text, "loads", value) || (value != "yes" && value != "no")) return false;
+  record.loads = value == "yes";
+  if (!valueOf(text, "bytes", value) || !numbersOf(value, &record.bytes, 1)) return false;
+  if (!valueOf(text, "crc32", value) || !numbersOf(value, number, 1) || number[0] > UINT32_MAX) {
+    return false;
+  }
+  record.crc32 = static_cast<uint32_t>(number[0]);
+  if (!valueOf(text, "changed", value) || !numbersOf(value, number, 4 * kRecordKinds)) {
+    return false;
+  }
+  for (size_t k = 0; k < kRecordKinds; ++k) {
+    const uint64_t* counts = number + 4 * k;
+    record.changes.count[k] = {counts[0], counts[1], counts[2], counts[3]};
+  }
+  return true;
+}

@@ -1,0 +1,79 @@
+#include "options/check_option.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "files/data_folder.h"
+#include "files/file_input.h"
+#include "list/school.h"
+#include "options/list_report.h"
+#include "options/name_walk.h"
+#include "save/list_loading.h"
+
+namespace {
+
+// Tells of the bytes that follow the list in a file of `fileSize` bytes: they are no list, and
+// the next save drops them. How many findings that is.
+size_t printTail(const ListBytes& list, uint64_t fileSize, std::ostream& out) {
+  if (fileSize <= list.size) return 0;
+  out << kDataFileName << ": " << counted(fileSize - list.size, "byte")
+      << " after the end of the list (line " << list.lastLine << "), which the next save drops\n";
+  return 1;
+}
+
+// Tells of the names that cannot be shown, and of the text after numbers, of `walk`, a walk
+// of the whole file: findings, each with its line. How many.
+size_t printFileFindings(const NameWalk& walk, std::ostream& out) {
+  if (walk.count() > 0) {
+    out << kDataFileName << ": " << counted(walk.count(), "name")
+        << (walk.count() == 1 ? " is" : " are") << " not text that can be shown\n"
+        << walk.report();
+  }
+  if (walk.dropped() > 0) {
+    out << kDataFileName << ": " << counted(walk.dropped(), "line")
+        << (walk.dropped() == 1 ? " holds" : " hold")
+        << " text after its number, which the loader passes over and the next save drops\n"
+        << walk.droppedReport();
+  }
+  return walk.count() + walk.dropped();
+}
+
+// Tells of what may be a slip, or meant: remarks, which fail no check.
+void printRemarks(const NameWalk& walk, std::ostream& out) {
+  if (walk.remarks() == 0) return;
+  out << kDataFileName << ": " << counted(walk.remarks(), "remark")
+      << " (not findings: each may be meant)\n"
+      << walk.remarksReport();
+}
+
+}  // namespace
+
+// 1 whenever a finding is reported, so that a scheduled check can raise an alarm.
+int checkList(std::ostream& out, std::ostream& err) {
+  const std::unique_ptr<School> school = loadSchoolForOption(err);
+  if (school == nullptr) return 1;
+  size_t found = printCheck(*school, out);
+  // The names and numbers are checked on the file itself, where each has its line.
+  const DataFolder folder(kDataFileName);
+  int fd = -1;
+  FileFacts facts;
+  if (folder.openFile(false, fd, facts) != DataFolder::Open::kOpened) {
+    err << "Cannot open vemo2.txt!!\n";
+    return 1;
+  }
+  FileInput file(fd);
+  NameWalk walk(file, NameWalk::Test::kShowable);
+  walk.walkSchool();
+  found += printFileFindings(walk, out);
+  found += printTail(school->listBytes(), facts.size, out);
+  printRemarks(walk, out);
+  out.flush();
+  return out && found == 0 ? 0 : 1;
+}
+
+size_t printCheck(const School& school, std::ostream& out) {
+  out << kDataFileName << ": ";
+  printSize(school, out);
+  out << "; ";
+  return printUnlisted(school, out);
+}

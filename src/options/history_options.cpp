@@ -1,0 +1,342 @@
+#include "options/history_options.h"
+
+#include <dtl.hpp>
+
+#include <ctime>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <vector>
+
+#include "base/memory_input.h"
+#include "base/string_output.h"
+#include "edit/text_form.h"
+#include "edit/text_merge.h"
+#include "files/data_folder.h"
+#include "history/history.h"
+#include "list/school.h"
+#include "save/list_loading.h"
+#include "save/list_save.h"
+#include "text/big5_text.h"
+#include "text/terminal.h"
+
+namespace {
+
+// The lines of text around a change that a listing shows, as diff -u does.
+constexpr size_t kContext = 3;
+// Beyond these, two versions differ too much for a listing to help: the summary says it.
+constexpr size_t kMostLinesCompared = 200000;
+constexpr long long kMostLinesListed = 5000;
+
+// The kept versions of the list in the current working directory.
+struct Kept {
+  std::unique_ptr<History> history;
+  std::vector<History::Version> versions;
+};
+
+// Opens the history of the list; false, after saying why, when it cannot be read. A history
+// that was never made has no versions.
+bool openHistory(Kept& kept, std::ostream& err) {
+  const DataFolder folder(kDataFileName);
+  kept.history = std::make_unique<History>(folder.filePath());
+  std::filesystem::path where;
+  std::string why;
+  switch (kept.history->open(false, where, why)) {
+    case HistoryFolder::Open::kOpened:
+      kept.versions = kept.history->versions();
+      return true;
+    case HistoryFolder::Open::kMissing:
+      return true;
+    case HistoryFolder::Open::kRefused:
+      break;
+  }
+  err << "Cannot read the earlier versions of vemo2.txt: " << ShownPath{where} << ' ' << why
+      << '\n';
+  return false;
+}
+
+// Tells that `option` was given something else than a version's number.
+void sayNotANumber(const char* option, std::ostream& err) {
+  err << "courses: " << option
+      << " takes the number of a version, 1 for the newest (see courses --history); see "
+         "courses --help\n";
+}
+
+// The version's number from `text` ("1" is the newest); false when it is not a number from 1.
+bool numberOf(const std::string& text, size_t& number) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  number = std::stoul(text);
+  return number > 0;
+}
+
+// The version `number` of `kept`, or null after saying that there is none.
+const History::Version* versionNumbered(const Kept& kept, size_t number, std::ostream& err) {
+  if (number <= kept.versions.size()) return &kept.versions[number - 1];
+  err << "No version " << number << " of vemo2.txt is kept";
+  if (kept.versions.empty()) {
+    err << ": there is none\n";
+  } else {
+    err << ": the oldest is " << kept.versions.size() << '\n';
+  }
+  return nullptr;
+}
+
+// "2026-12-17 14:03:05", in the local time zone.
+std::string whenOf(int64_t seconds) {
+  const std::time_t time = static_cast<std::time_t>(seconds);
+  const std::tm* local = std::localtime(&time);
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
+    return "(an unknown time)";
+  }
+  return text;
+}
+
+// "2026-12-17 14:03:05  by alice, an edit".
+std::string whenAndWho(const VersionRecord& record) {
+  return whenOf(record.replaced) + "  by " + record.user + ", " +
+         VersionRecord::kindWords(record.kind);
+}
+
+// The line of `--history` for the version `number`, whose record and reading are given.
+std::string versionLine(size_t number, const VersionRecord& record, bool recordRead, bool whole,
+                        const std::string& why) {
+  std::string line = std::to_string(number) + "  ";
+  if (recordRead) line += whenAndWho(record) + ": ";
+  if (!whole) return line + "cannot be read whole: " + why;
+  if (!record.loads) return line + "held a list that does not load";
+  return line + "held " + record.size.words() + "; " + record.changes.words();
+}
+
+// The line of `--history` for the version `number`, read to its end to see that it is whole.
+std::string versionLine(size_t number, const Kept& kept) {
+  VersionRecord record;
+  bool recordRead = false;
+  std::string why;
+  const bool whole =
+      kept.history->read(kept.versions[number - 1], record, recordRead, nullptr, why);
+  return versionLine(number, record, recordRead, whole, why);
+}
+
+// A version read whole, and the list it holds.
+struct ReadVersion {
+  VersionRecord record;
+  std::string bytes;
+  std::unique_ptr<School> school;
+};
+
+// Reads version `number` whole and loads its list; false, after saying why `what` cannot be
+// done ("Cannot restore"), when it is not whole or not a list.
+bool readVersion(const Kept& kept, size_t number, const char* what, ReadVersion& read,
+                 std::ostream& err) {
+  bool recordRead = false;
+  std::string why;
+  if (!kept.history->read(kept.versions[number - 1], read.record, recordRead, &read.bytes, why)) {
+    err << what << " version " << number << " of vemo2.txt: it cannot be read whole: " << why
+        << '\n';
+    return false;
+  }
+  MemoryInput in(read.bytes);
+  read.school = School::read(in, why);
+  if (read.school == nullptr) {
+    err << what << " version " << number << " of vemo2.txt: it is not a list that loads: " << why
+        << '\n';
+    return false;
+  }
+  return true;
+}
+
+// `line` of the text form (UTF-8) in the program's Big5: the text form holds only names that
+// come back the same.
+std::string big5Of(std::string_view line, Big5Text& big5) {
+  std::string bytes;
+  if (!big5.append(line, bytes)) bytes = std::string(line);
+  return bytes;
+}
+
+// "3,4" of a hunk's header for `count` lines from line `first`, as diff -u writes it: "3" for
+// one line, and the line before for none.
+std::string rangeOf(long long first, long long count) {
+  if (count == 1) return std::to_string(first);
+  return std::to_string(count == 0 ? first - 1 : first) + ',' + std::to_string(count);
+}
+
+// Writes the edit script `script` of two texts' lines as diff -u's hunks: each change with up
+// to kContext common lines around it, changes closer than twice that in one hunk. `offset`:
+// the lines both texts share before the script's first.
+template <class Script>
+void printHunks(const Script& script, size_t offset, std::ostream& out) {
+  Big5Text big5(Big5Text::Direction::kFromUtf8);
+  const auto changed = [&](size_t i) { return script[i].second.type != dtl::SES_COMMON; };
+  // How many lines of each text come before each step of the script.
+  std::vector<long long> seenBefore(script.size() + 1), seenAfter(script.size() + 1);
+  for (size_t i = 0; i < script.size(); ++i) {
+    seenBefore[i + 1] = seenBefore[i] + (script[i].second.type != dtl::SES_ADD);
+    seenAfter[i + 1] = seenAfter[i] + (script[i].second.type != dtl::SES_DELETE);
+  }
+  for (size_t i = 0; i < script.size();) {
+    if (!changed(i)) {
+      ++i;
+      continue;
+    }
+    // The hunk runs from kContext lines before this change to kContext after its last one.
+    const size_t first = i >= kContext ? i - kContext : 0;
+    size_t last = i;  // its last change
+    for (size_t j = i; j < script.size() && j <= last + 2 * kContext + 1; ++j) {
+      if (changed(j)) last = j;
+    }
+    const size_t end = std::min(script.size(), last + 1 + kContext);
+    long long before = 0, after = 0;  // the hunk's lines of each text
+    for (size_t j = first; j < end; ++j) {
+      before += script[j].second.type != dtl::SES_ADD;
+      after += script[j].second.type != dtl::SES_DELETE;
+    }
+    const auto shift = static_cast<long long>(offset);
+    out << "@@ -" << rangeOf(shift + seenBefore[first] + 1, before) << " +"
+        << rangeOf(shift + seenAfter[first] + 1, after) << " @@\n";
+    for (size_t j = first; j < end; ++j) {
+      const auto type = script[j].second.type;
+      out << (type == dtl::SES_ADD      ? '+'
+              : type == dtl::SES_DELETE ? '-'
+                                        : ' ')
+          << big5Of(script[j].first, big5) << '\n';
+    }
+    i = end;
+  }
+}
+
+// Lists, as diff -u does, the lines of `before` that `after` has not and the reverse; false,
+// with the number of lines at issue in `differing`, when they differ too much for a listing.
+bool printDifference(const std::string& before, const std::string& after, std::ostream& out,
+                     size_t& differing) {
+  const std::vector<std::string_view> a = text_merge::linesOf(before),
+                                      b = text_merge::linesOf(after);
+  // Only the part between the lines both share at their start and at their end is compared.
+  size_t start = 0, end = 0;
+  while (start < a.size() && start < b.size() && a[start] == b[start]) ++start;
+  while (end < a.size() - start && end < b.size() - start &&
+         a[a.size() - 1 - end] == b[b.size() - 1 - end]) {
+    ++end;
+  }
+  start -= std::min(start, kContext);
+  end -= std::min(end, kContext);
+  const std::vector<std::string_view> middleA(a.begin() + start, a.end() - end);
+  const std::vector<std::string_view> middleB(b.begin() + start, b.end() - end);
+  differing = middleA.size() + middleB.size();
+  if (differing > kMostLinesCompared) return false;
+  dtl::Diff<std::string_view> diff(middleA, middleB);
+  diff.compose();
+  if (diff.getEditDistance() > kMostLinesListed) {
+    differing = static_cast<size_t>(diff.getEditDistance());
+    return false;
+  }
+  printHunks(diff.getSes().getSequence(), start, out);
+  return true;
+}
+
+// The text form of `school`, in UTF-8 with LF line ends; false when a name cannot be in it.
+bool textOf(const School& school, std::string& text) {
+  StringOutput out;
+  const bool written = TextForm::write(school, "\n", out);
+  text = out.text();
+  return written;
+}
+
+// Reads the version that an option's `text` names, whole, with its list, into `version`; 0
+// when it did, or the option's exit status after saying why: 2 for a `text` that is not a
+// version's number, 1 for a version that is not there or not whole. `what` says what cannot be
+// done ("Cannot show").
+int readNamedVersion(const char* option, const std::string& text, const char* what, Kept& kept,
+                     size_t& number, ReadVersion& version, std::ostream& err) {
+  if (!numberOf(text, number)) {
+    sayNotANumber(option, err);
+    return 2;
+  }
+  if (!openHistory(kept, err) || versionNumbered(kept, number, err) == nullptr) return 1;
+  return readVersion(kept, number, what, version, err) ? 0 : 1;
+}
+
+}  // namespace
+
+int listVersions(std::ostream& out, std::ostream& err) {
+  Kept kept;
+  if (!openHistory(kept, err)) return 1;
+  if (kept.versions.empty()) out << "No earlier version of vemo2.txt is kept\n";
+  for (size_t number = 1; number <= kept.versions.size(); ++number) {
+    out << versionLine(number, kept) << '\n';
+  }
+  out.flush();
+  return out ? 0 : 1;
+}
+
+int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
+  Kept kept;
+  size_t number = 0;
+  ReadVersion version;
+  const int status = readNamedVersion("--history", text, "Cannot show", kept, number, version, err);
+  if (status != 0) return status;
+  const std::unique_ptr<School> now = loadSchoolForOption(err);
+  if (now == nullptr) return 1;
+  out << "Version " << number << " (replaced " << whenOf(version.record.replaced) << " by "
+      << version.record.user << ", " << VersionRecord::kindWords(version.record.kind)
+      << ") against vemo2.txt now: " << ListChanges::between(*version.school, *now).words() << '\n';
+  std::string before, after;
+  if (!textOf(*version.school, before) || !textOf(*now, after)) {
+    out << "Their lines cannot be shown: a name is not text that the text form holds\n";
+  } else if (before == after) {
+    out << "They hold the same text\n";
+  } else {
+    StringOutput listing;
+    size_t differing = 0;
+    listing << "--- version " << number << '\n' << "+++ vemo2.txt\n";
+    if (printDifference(before, after, listing, differing)) {
+      out << listing.text();
+    } else {
+      out << "They differ in " << differing << " lines, too many to list\n";
+    }
+  }
+  out.flush();
+  return out ? 0 : 1;
+}
+
+int restoreVersion(const std::string& text, std::istream& in, bool typed, std::ostream& out,
+                   std::ostream& err) {
+  Kept kept;
+  size_t number = 0;
+  ReadVersion version;
+  const int status =
+      readNamedVersion("--restore", text, "Cannot restore", kept, number, version, err);
+  if (status != 0) return status;
+  if (typed) {
+    err << versionLine(number, version.record, true, true, "") << '\n'
+        << "Restore vemo2.txt to this version? [y/N] ";
+    err.flush();
+    std::string answer;
+    if (!std::getline(in, answer)) err << '\n';
+    if (answer != "y" && answer != "Y") {
+      err << "vemo2.txt: nothing was restored\n";
+      return 1;
+    }
+  }
+  const uint64_t newest = kept.versions.front().sequence;
+  // Made before the restore: once the file holds the version, a lack of memory may make the
+  // report say less, never that the restore failed.
+  const std::string restored = "vemo2.txt restored from version " + std::to_string(number) + " (" +
+                               whenOf(version.record.replaced) +
+                               "): " + ListSize::of(*version.school).words();
+  if (!list_save::restore(version.bytes, *version.school, err)) return 1;
+  bool keptReplaced = false;
+  try {
+    const std::vector<History::Version> after = kept.history->versions();
+    keptReplaced = !after.empty() && after.front().sequence > newest;
+  } catch (const std::bad_alloc&) {
+  }
+  out << restored;
+  if (keptReplaced) out << "; the list it replaced is kept as version 1";
+  out << '\n';
+  out.flush();
+  return out ? 0 : 1;
+}

@@ -1,0 +1,22 @@
+// What the options say of a loaded list: its size, and the courses whose teacher is not
+// listed. The check and the edit both tell them.
+#ifndef COURSES_OPTIONS_LIST_REPORT_H_
+#define COURSES_OPTIONS_LIST_REPORT_H_
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+class School;
+
+// "1 course", "2 courses": `count` of `noun`, whose plural takes an s.
+std::string counted(size_t count, const char* noun);
+
+// "3 colleges, 9 units, 30 teachers, 60 courses": the size of `school`, with no line end.
+void printSize(const School& school, std::ostream& out);
+
+// "every course names a listed teacher", or how many do not and one line for each; the
+// number of such courses.
+size_t printUnlisted(const School& school, std::ostream& out);
+
+#endif  // COURSES_OPTIONS_LIST_REPORT_H_

@@ -1,0 +1,60 @@
+#include "save/list_loading.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "files/backup_folder.h"
+#include "files/data_folder.h"
+#include "files/file_input.h"
+#include "files/native_path.h"
+#include "list/school.h"
+#include "text/terminal.h"
+
+std::unique_ptr<School> loadSchool(std::ostream& out) {
+  auto folder = std::make_unique<DataFolder>(kDataFileName);
+  // A save in place that failed or was cut short leaves its backup: the file may be torn.
+  const std::filesystem::path backup = BackupFolder::pathFor(folder->filePath());
+  std::error_code error;
+  if (std::filesystem::exists(backup, error)) {
+    out << "An earlier save of vemo2.txt did not finish: a copy of the list from before it is in "
+        << ShownPath{backup} << '\n';
+  }
+  int fd = -1;
+  FileFacts facts;
+  if (folder->openFile(false, fd, facts) != DataFolder::Open::kOpened) {
+    out << "Cannot open vemo2.txt!!\n";
+    return nullptr;
+  }
+  std::string failure;
+  std::unique_ptr<School> school;
+  {
+    // Closed before the menu, so that the save may replace the file on any platform.
+    FileInput in(fd);
+    school = School::read(in, failure);
+  }
+  if (school == nullptr) {
+    // A malformed file must never reach the menu: its next save would overwrite the user's
+    // data with what could not be read.
+    out << "Cannot read vemo2.txt: " << failure << '\n';
+    return nullptr;
+  }
+  school->keepDataFolder(std::move(folder));
+  return school;
+}
+
+std::unique_ptr<School> loadSchoolForOption(std::ostream& err) {
+  std::unique_ptr<School> school = loadSchool(err);
+  std::error_code error;
+  if (school != nullptr || std::filesystem::symlink_status(kDataFileName, error).type() !=
+                               std::filesystem::file_type::not_found) {
+    return school;
+  }
+  // Installed beside the program: share/courses/examples beside its bin.
+  const std::filesystem::path sample =
+      programPath().parent_path().parent_path() / "share" / "courses" / "examples" / kDataFileName;
+  if (std::filesystem::is_regular_file(sample, error)) {
+    err << "The sample list is " << ShownPath{sample} << "; copy it here to try the program.\n";
+  }
+  return nullptr;
+}
