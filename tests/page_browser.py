@@ -4,11 +4,16 @@
 Every unit and course of a fixture is on the page in the order of the file with its exact text;
 typing words keeps exactly the rows and teachers that the page's rule keeps; hostile names run
 nothing, fetch nothing and show as text; the page reads at a phone's width; and its print holds
-every course, a short table on one page, a long one with its heading on every page.
+every course, a short table on one page, a long one with its heading on every page, and no
+unit's heading apart from the start of its table. Two checkers nobody here wrote judge it:
+axe-core (its WCAG 2.0-2.2 A and AA rules, at a desktop's and a phone's width and after
+searches) and the Nu Html Checker (no error), from the npm registry in build/checkers
+(.ci/run installs them; elsewhere their checks are skipped, and under CI they must be there).
 
 Usage: page_browser.py PROGRAM          the test (exit status 77: skipped, no browser)
-       page_browser.py PROGRAM --screenshot LIST PNG
-                                        a picture of LIST's page, for the README
+       page_browser.py PROGRAM --screenshot LIST PNG [WIDTH HEIGHT]
+                                        a picture of LIST's page, for the README (900 by
+                                        1000 pixels; 360 by 740 as a phone)
        page_browser.py PROGRAM --time LIST WORD
                                         how long LIST's page takes to export, to open, and
                                         to keep what holds WORD (typed at once), in seconds
@@ -144,6 +149,11 @@ return page;
 VISIBLE = """
 // Shown, or shown once scrolled to (a unit off the screen is not laid out).
 const seen = node => node.checkVisibility();
+// The text that the style puts before or after a node (a separator), as it reads.
+const generated = (node, where) => {
+  const content = getComputedStyle(node, where).content;
+  return content.startsWith('"') ? JSON.parse(content) : '';
+};
 return {
   rows: Array.from(document.querySelectorAll('tbody tr')).filter(seen)
             .map(row => row.cells[1].textContent + ' ' + row.cells[2].textContent),
@@ -151,6 +161,19 @@ return {
                 .map(item => item.closest('section.unit').id + ' ' + item.textContent),
   units: Array.from(document.querySelectorAll('section.unit')).filter(seen).map(u => u.id),
   contents: Array.from(document.querySelectorAll('nav li')).filter(seen).length,
+  contentsHeading: seen(document.getElementById('contents')),
+  nothing: Array.from(document.querySelectorAll('main > p')).filter(seen).map(p => p.innerText),
+  // Each shown unit's teachers as they read: the heading shown or not, then the list's text.
+  teacherLines: Array.from(document.querySelectorAll('section.unit')).filter(seen).map(u => {
+    const list = u.querySelector('.teachers, .none');
+    const items = list && seen(list) && list.matches('.teachers')
+        ? Array.from(list.children).filter(seen) : [];
+    const read = items.length ? items.map(item => generated(item, '::before') +
+                                                  item.textContent + generated(item, '::after'))
+                              : list && seen(list) ? [list.textContent] : [];
+    return u.id + ' ' + (seen(u.querySelector('h4')) ? '教師 ' : '') +
+           read.join('').replace(/\s+/g, '');
+  }),
   count: seen(document.getElementById('status'))
              ? document.getElementById('count').textContent : null,
 };
@@ -183,8 +206,10 @@ def check_text_and_order(driver, failures):
 
 
 def expected_filter(words):
+    """The rows, teachers and units that typing `words` keeps, and how each kept unit's
+    teachers read."""
     words = [fold(w) for w in words]
-    rows, teachers, units = [], [], []
+    rows, teachers, units, lines = [], [], [], []
     place = 0
     for c, (_, departments, institutes) in enumerate(COLLEGES):
         for letter, kind_units in (("d", departments), ("i", institutes)):
@@ -197,13 +222,17 @@ def expected_filter(words):
                     if all(w in key + "\n" + unit_name for w in words):
                         rows.append(shown(course[1]) + " " + str(course[2]))
                         kept += 1
-                for teacher in unit_teachers:
-                    if all(w in fold(shown(teacher)) + "\n" + unit_name for w in words):
-                        teachers.append(unit_id + " " + shown(teacher))
-                        kept += 1
+                names = [shown(t) for t in unit_teachers
+                         if all(w in fold(shown(t)) + "\n" + unit_name for w in words)]
+                teachers += [unit_id + " " + name for name in names]
+                kept += len(names)
                 if kept or all(w in unit_name for w in words):
                     units.append(unit_id)
-    return rows, teachers, units
+                    # Teachers joined by 、 with none left over; a heading only over something.
+                    listed = "、".join(names) if unit_teachers else "沒有教師"
+                    lines.append(unit_id + " " + ("教師 " + re.sub(r"\s+", "", listed)
+                                                  if listed else ""))
+    return rows, teachers, units, lines
 
 
 def type_words(driver, typed):
@@ -223,12 +252,19 @@ def check_filter(driver, failures):
     for words in cases:
         type_words(driver, " ".join(words))
         seen = driver.execute_script(VISIBLE)
-        rows, teachers, units = expected_filter(words)
+        rows, teachers, units, lines = expected_filter(words)
         what = "typing " + " ".join(words)
         failures.check(seen["rows"] == rows, what + ": rows %s, not %s" % (seen["rows"], rows))
         failures.check(seen["teachers"] == teachers, what + ": teachers %s" % seen["teachers"])
         failures.check(seen["units"] == units, what + ": units %s" % seen["units"])
         failures.check(seen["count"] == str(len(rows)), what + ": count %s" % seen["count"])
+        failures.check(seen["teacherLines"] == lines,
+                       what + ": teachers read %s, not %s" % (seen["teacherLines"], lines))
+        # A search that keeps nothing says so where the list would be, under no contents.
+        failures.check(seen["nothing"] == ([] if units else ["沒有符合的課程"]),
+                       what + ": %s where the list would be" % seen["nothing"])
+        failures.check(seen["contentsHeading"] == bool(units),
+                       what + ": the contents' heading over %d entries" % seen["contents"])
     type_words(driver, "")
     seen = driver.execute_script(VISIBLE)
     everything = expected_filter([])
@@ -257,11 +293,30 @@ def check_nothing_runs(driver, failures):
     failures.check(errors == [], "console: %s" % errors)
 
 
+# Each caption's width against its unit's, and its height in lines, every unit laid out.
+CAPTIONS = """
+const units = document.querySelectorAll('section.unit');
+units.forEach(unit => { unit.style.contentVisibility = 'visible'; });
+const boxes = Array.from(document.querySelectorAll('caption'), caption => {
+  const box = caption.getBoundingClientRect();
+  const unit = caption.closest('section.unit').getBoundingClientRect();
+  return [caption.textContent, box.width / unit.width,
+          box.height / parseFloat(getComputedStyle(caption).lineHeight)];
+});
+units.forEach(unit => { unit.style.contentVisibility = ''; });
+return boxes;
+"""
+
+
 def check_narrow(driver, failures):
-    driver.set_window_size(360, 800)
-    width = driver.execute_script(
-        "return [document.documentElement.scrollWidth, window.innerWidth];")
-    failures.check(width[0] <= width[1], "at a phone's width the page is %d of %d" % tuple(width))
+    for width in (320, 360, 414):
+        driver.set_window_size(width, 800)
+        page = driver.execute_script(
+            "return [document.documentElement.scrollWidth, window.innerWidth];")
+        failures.check(page[0] <= page[1], "at %d px the page is %d of %d" % (width, *page))
+        for caption, across, lines in driver.execute_script(CAPTIONS):
+            failures.check(across > 0.9 and lines < 2.5, "at %d px the caption %s is %.2f of "
+                           "its unit's width, %.1f lines" % (width, caption, across, lines))
     driver.set_window_size(1200, 900)
 
 
@@ -275,8 +330,23 @@ def pdf_pages(driver, folder):
     return text.split("\f")
 
 
+def check_headings_keep_their_tables(driver, pages, failures, what):
+    """On every page where a unit's heading stands, its table starts."""
+    for unit in driver.execute_script(READ_PAGE)["units"]:
+        if not unit["rows"]:
+            continue
+        heading = re.compile(re.escape(unit["kind"]) + r"\s*" + re.escape(unit["name"]) + r"\s*\n")
+        # The last page that names the unit so: the contents name it too, on the first pages.
+        on = [i for i, page in enumerate(pages) if heading.search(page)]
+        first = unit["rows"][0][1]
+        failures.check(on and first in pages[on[-1]],
+                       "%s: %s %s stands on page %s, its table starts on another" %
+                       (what, unit["kind"], unit["name"], on[-1] + 1 if on else None))
+
+
 def check_print(driver, folder, failures):
     pages = pdf_pages(driver, folder)
+    check_headings_keep_their_tables(driver, pages, failures, "the fixture")
     failures.check(len(pages) > 3, "printed on %d pages" % len(pages))
     failures.check(not any("搜尋" in page for page in pages), "the search box is printed")
     for _, (name, _, courses) in units_of(COLLEGES):
@@ -291,6 +361,83 @@ def check_print(driver, folder, failures):
     failures.check(len(long_pages) >= 2, "the long table fits one page")
     failures.check(all("課程名稱" in page for page in long_pages),
                    "the long table's heading is not on each of its pages")
+
+
+CHECKERS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "build", "checkers",
+                        "node_modules")
+AXE = os.path.join(CHECKERS, "axe-core", "axe.min.js")
+VNU = os.path.join(CHECKERS, "vnu-jar", "build", "dist", "vnu.jar")
+AXE_RULES = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa"]
+
+
+def checker_present(path, failures):
+    """True when the checker at `path` is there; under CI its absence is a failure."""
+    if os.path.isfile(path):
+        return True
+    print("skipped: no %s (.ci/run installs it)" % path)
+    failures.check(not os.environ.get("CI"), "no %s under CI" % path)
+    return False
+
+
+def axe_violations(driver):
+    """What axe-core finds on the page as it stands: "rule: target" for each node."""
+    # Through the DevTools protocol, so that the page's own Content-Security-Policy, which lets
+    # only its own script run, still holds.
+    with open(AXE, encoding="utf-8") as source:
+        driver.execute_cdp_cmd("Runtime.evaluate", {"expression": source.read()})
+    result = driver.execute_cdp_cmd("Runtime.evaluate", {
+        "expression": "axe.run(document, {runOnly: {type: 'tag', values: %s}})"
+                      ".then(r => r.violations.map(v => v.nodes.map(n => v.id + ': ' + "
+                      "n.target.join(' ')))).then(all => [].concat(...all))" % AXE_RULES,
+        "awaitPromise": True, "returnByValue": True})
+    return result["result"]["value"]
+
+
+def check_checkers_find_nothing(driver, failures):
+    if not checker_present(AXE, failures):
+        return
+    # Every unit laid out, so that axe sees every text with its colours.
+    driver.execute_script("document.querySelectorAll('section.unit').forEach("
+                          "u => { u.style.contentVisibility = 'visible'; });")
+    for scheme, width in (("light", 1280), ("light", 360), ("dark", 1280), ("dark", 360)):
+        driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": scheme}]})
+        driver.set_window_size(width, 900)
+        for typed in ("", "物理", "zzz"):
+            type_words(driver, typed)
+            found = axe_violations(driver)
+            failures.check(found == [], "axe-core at %d px in the %s colours after typing %r: "
+                           "%s" % (width, scheme, typed, found))
+    driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {"features": []})
+    type_words(driver, "")
+    driver.set_window_size(1200, 900)
+
+
+def check_markup(pages, failures):
+    """The Nu Html Checker finds no error in any of `pages`."""
+    if not checker_present(VNU, failures):
+        return
+    found = subprocess.run(["java", "-jar", VNU, "--errors-only", "--format", "text"] + pages,
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    failures.check(found.returncode == 0, "the Nu Html Checker: %s" % found.stdout.decode())
+
+
+def sample_page(program, folder):
+    """The sample list's page, in a folder of its own under `folder`."""
+    sample = os.path.join(folder, "sample")
+    os.mkdir(sample)
+    shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples",
+                             "vemo2.txt"), sample)
+    return export(program, sample)
+
+
+def check_sample_print(sample, folder, failures):
+    driver = browser(folder)
+    try:
+        driver.get("file://" + sample)
+        check_headings_keep_their_tables(driver, pdf_pages(driver, folder), failures, "the sample")
+    finally:
+        driver.quit()
 
 
 def run_test(program):
@@ -308,20 +455,27 @@ def run_test(program):
             check_filter(driver, failures)
             check_narrow(driver, failures)
             check_print(driver, folder, failures)
+            check_checkers_find_nothing(driver, failures)
             check_nothing_runs(driver, failures)
         finally:
             driver.quit()
+        sample = sample_page(program, folder)
+        check_markup([path, sample], failures)
+        check_sample_print(sample, folder, failures)
     print("%d failures" % failures.count)
     return 1 if failures.count else 0
 
 
-def screenshot(program, list_path, png):
+def screenshot(program, list_path, png, width=900, height=1000):
     with tempfile.TemporaryDirectory() as folder:
         shutil.copy(list_path, os.path.join(folder, "vemo2.txt"))
         path = export(program, folder)
         driver = browser(folder)
         try:
-            driver.set_window_size(900, 1000)
+            # The inner size asked for, whatever the window's frame takes.
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": width, "height": height, "deviceScaleFactor": 1,
+                "mobile": width < 600})
             driver.get("file://" + path)
             driver.save_screenshot(png)
         finally:
@@ -368,8 +522,8 @@ def main():
     if not fonts.strip():
         print("skipped: no font with Traditional Chinese (fonts-wqy-zenhei)")
         return SKIPPED
-    if len(sys.argv) == 5 and sys.argv[2] == "--screenshot":
-        return screenshot(sys.argv[1], sys.argv[3], sys.argv[4])
+    if len(sys.argv) in (5, 7) and sys.argv[2] == "--screenshot":
+        return screenshot(sys.argv[1], sys.argv[3], sys.argv[4], *map(int, sys.argv[5:]))
     if len(sys.argv) == 5 and sys.argv[2] == "--time":
         return timing(sys.argv[1], sys.argv[3], sys.argv[4])
     return run_test(sys.argv[1])

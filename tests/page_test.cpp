@@ -74,8 +74,9 @@ TEST(Page, LetsOnlyItsOwnScriptAndStyleRun) {
   EXPECT_EQ(occurrences(page, "'unsafe-inline'"), 0u);
   EXPECT_EQ(occurrences(page, " style=\""), 0u);  // no style that the policy would block
   EXPECT_EQ(occurrences(page, "http"), 1u);       // the policy's http-equiv: nothing is fetched
-  // Without the script, only the search box (and its count) is hidden: everything shows.
-  EXPECT_EQ(occurrences(page, " hidden"), 2u);
+  // Without the script, only the search box (and its count) and the line for a search that
+  // keeps nothing are hidden: everything shows.
+  EXPECT_EQ(occurrences(page, " hidden"), 3u);
 }
 
 TEST(Page, RefusesANameThatIsNotBig5AndWritesNothing) {

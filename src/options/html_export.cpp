@@ -223,10 +223,11 @@ void writeCollege(const College& college, size_t c, PageWriter& page) {
   forEachUnitOf(college, [&](const char* kind, const char* kindWord, size_t u, const auto& unit) {
     const std::string unitSection = unitId(c, kindWord, u);
     page << "<section class=\"unit\" id=\"" << unitSection << "\" aria-labelledby=\"" << unitSection
-         << "-h\">\n<h3 id=\"" << unitSection << "-h\"><span class=\"kind\">" << kind
-         << "</span> <span class=\"name\">";
+         << "-h\">\n<div class=\"head\">\n<h3 id=\"" << unitSection << "-h\"><span class=\"kind\">"
+         << kind << "</span> <span class=\"name\">";
     page.name(unit.name.view()) << "</span></h3>\n";
     writeTeachers(unit, page);
+    page << "</div>\n";
     writeCourses(unit, page);
     page << "</section>\n";
   });
@@ -241,7 +242,8 @@ bool exportPage(const School& school, std::ostream& out, std::string& failure) {
   PageWriter page(out);
   writeHead(school, page);
   writeContents(school, page);
-  page << "<main>\n";
+  // Where the list would be, for a search that keeps nothing of it.
+  page << "<main>\n<p id=\"nothing\" hidden>沒有符合的課程</p>\n";
   for (size_t c = 0; c < school.colleges.size(); ++c) writeCollege(*school.colleges[c], c, page);
   page << "</main>\n<script>" << page_assets::kScript << "</script>\n</body>\n</html>\n";
   return page.finish();

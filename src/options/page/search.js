@@ -3,13 +3,16 @@
 // name or unit's name holds every word; ASCII letters in either case, other characters as
 // they are. A unit, and its entry in the contents, stays while anything of it stays, or while
 // its own name holds every word; a college while one of its units stays. Without this script
-// the page shows everything, and no search box.
+// the page shows everything, and no search box. A heading stays only over something shown; a
+// search that keeps nothing says so where the list would be, and the contents go with it.
 (function () {
   'use strict';
   var search = document.getElementById('search');
   var input = document.getElementById('words');
   var status = document.getElementById('status');
   var count = document.getElementById('count');
+  var contents = document.querySelector('nav');
+  var nothing = document.getElementById('nothing');
 
   function fold(text) {
     return text.replace(/[A-Z]+/g, function (capitals) { return capitals.toLowerCase(); });
@@ -29,6 +32,7 @@
       var name = fold(text(unitSection.querySelector('h3 .name')));
       var unit = {
         node: unitSection, entry: entries[unitSection.id], name: name,
+        teacherHeading: unitSection.querySelector('h4'),
         teacherList: unitSection.querySelector('.teachers'),
         courseTable: unitSection.querySelector('.courses'),
         teachers: [], rows: []
@@ -69,13 +73,17 @@
   function apply() {
     var words = fold(input.value).split(/\s+/).filter(function (word) { return word !== ''; });
     var courses = 0;
+    var shownColleges = 0;
     colleges.forEach(function (college) {
       var units = 0;
       college.units.forEach(function (unit) {
         var teachers = keep(unit.teachers, words);
         var rows = keep(unit.rows, words);
         courses += rows;
-        show(unit.teacherList, teachers > 0 || unit.teachers.length === 0);
+        // A heading with nothing under it goes with its list; "none" stays under its own.
+        var teachersShown = teachers > 0 || unit.teachers.length === 0;
+        show(unit.teacherHeading, teachersShown);
+        show(unit.teacherList, teachersShown);
         show(unit.courseTable, rows > 0);
         var shown = words.length === 0 || teachers + rows > 0 || holdsAll(unit.name, words);
         show(unit.node, shown);
@@ -85,7 +93,10 @@
       var collegeShown = words.length === 0 || units > 0;
       show(college.node, collegeShown);
       show(college.entry, collegeShown);
+      if (collegeShown) ++shownColleges;
     });
+    show(contents, words.length === 0 || shownColleges > 0);
+    show(nothing, words.length > 0 && shownColleges === 0);
     count.textContent = String(courses);
     show(status, words.length > 0);
   }
