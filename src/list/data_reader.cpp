@@ -141,7 +141,7 @@ bool DataReader::readPlainNumber(int32_t& value) {
       pos_ += i + lineEnd;
       return true;
     }
-    if (c < '0' || c > '9') return false;
+    if (i == kDigits || c < '0' || c > '9') return false;
     number = number * 10 + (c - '0');
   }
   return false;
