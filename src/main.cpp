@@ -1,5 +1,6 @@
 // The program entry: the course list of the data file "vemo2.txt" in the current working
-// directory, kept at the console; or, with options, checked or exported (courses --help).
+// directory, or in the folder that the command line names first, kept at the console; or, with
+// options, checked or exported (courses --help).
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -8,13 +9,16 @@
 #include <vector>
 
 #include "options/command_line.h"
+#include "options/list_argument.h"
 #include "program.h"
 #include "text/console.h"
 #include "text/terminal.h"
 
 namespace {
 
-int run(const std::vector<std::string>& options) {
+int run(const std::vector<std::string>& words) {
+  const bool namesList = list_argument::namesList(words);
+  const std::vector<std::string> options(words.begin() + (namesList ? 1 : 0), words.end());
   // At a terminal the dialogue is shown and typed in the terminal's own encoding; an export
   // is bytes for other programs, never console text.
   std::optional<Terminal> terminal;
@@ -24,6 +28,7 @@ int run(const std::vector<std::string>& options) {
   } else {
     shownExport.emplace(std::cout);  // at a terminal, names, not commands
   }
+  if (namesList && !list_argument::enter(words, std::cerr)) return EXIT_FAILURE;
   if (!options.empty()) {
     const bool typed = terminal.has_value() && terminal->typed();
     return runOptions(options, std::cin, typed, std::cout, std::cerr);

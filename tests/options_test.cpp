@@ -142,12 +142,14 @@ TEST(Options, HelpAndUnknownOptions) {
   ProgramRun folder;
   const Ran help = folder.runWithOptions({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(folded(help.out).rfind("Usage: courses [--check | --edit | --export courses", 0), 0u);
+  EXPECT_EQ(folded(help.out).rfind("Usage: courses [LIST] [--check | --edit | --export courses", 0),
+            0u);
   EXPECT_NE(folded(help.out).find("  --edit              correct the list in an editor"),
             std::string::npos);
   EXPECT_NE(folded(help.out).find("  8. add a teacher to a department or institute\n"),
             std::string::npos);
   EXPECT_EQ(help.err, "");
+  EXPECT_EQ(folder.runWithOptions({"-h"}).out, help.out);
   const Ran version = folder.runWithOptions({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(folded(version.out), "courses " COURSES_VERSION "\n");

@@ -223,17 +223,28 @@ void ProgramRun::start() {
     const char* program = !program_.empty()      ? program_.c_str()
                           : programCopy_.empty() ? programUnderTest()
                                                  : programCopy_.c_str();
-    if (::chdir(folder_.c_str()) == 0) {
-      if (windowsProgram()) {
-        ::execlp("wine", "wine", program, nullptr);
-      } else if (underValgrind()) {
-        ::execlp("valgrind", "valgrind", "-q", "--error-exitcode=99", "--leak-check=full",
-                 "--show-leak-kinds=definite,indirect", "--errors-for-leak-kinds=definite,indirect",
-                 program, nullptr);
-      } else {
-        ::execl(program, "courses", nullptr);
-      }
+    std::vector<std::string> words;  // the program's own name first, as a shell gives it
+    const char* started = program;
+    if (windowsProgram()) {
+      started = "wine";
+      words = {"wine", program};
+    } else if (underValgrind()) {
+      words = {"valgrind",
+               "-q",
+               "--error-exitcode=99",
+               "--leak-check=full",
+               "--show-leak-kinds=definite,indirect",
+               "--errors-for-leak-kinds=definite,indirect",
+               program};
+      started = "valgrind";
+    } else {
+      words = {"courses"};
     }
+    words.insert(words.end(), arguments_.begin(), arguments_.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (::chdir(folder_.c_str()) == 0) ::execvp(started, argv.data());
     ::_exit(127);
   }
   ::close(input[0]);

@@ -73,6 +73,8 @@ class ProgramRun {
   void useWinePrefix(const std::string& prefix) { winePrefix_ = prefix; }
   // Runs `program` instead of the program under test (a Windows program under Wine).
   void useProgram(const std::string& program) { program_ = program; }
+  // Starts the program of run() with `words` on its command line.
+  void useArguments(const std::vector<std::string>& words) { arguments_ = words; }
   // How long a prompt may take to come before the test fails (20 s unless set).
   void setPatience(std::chrono::seconds patience) { patience_ = patience; }
 
@@ -122,6 +124,7 @@ class ProgramRun {
   std::string locale_;
   std::string winePrefix_;
   std::string program_;
+  std::vector<std::string> arguments_;
   std::chrono::seconds patience_{20};
   int exitStatus_ = -1;
   int pid_ = -1;

@@ -123,6 +123,7 @@ TEST(Terminal, ShowsTheExportsControlBytesAsEscapes) {
 
 TEST(Terminal, TurnsTypingIntoBig5AndRefusesWhatBig5Lacks) {
   const std::string refused = Terminal::kRefusal;
+  const std::string control = Terminal::kControlRefusal;
   const std::vector<Typed> cases = {
       {"Chinese", u8"物理學系\n", "物理學系\n", ""},
       {"0x5C trail bytes", u8"功許\n", "\xa5\\\xb3\\\n", ""},
@@ -134,9 +135,11 @@ TEST(Terminal, TurnsTypingIntoBig5AndRefusesWhatBig5Lacks) {
       {"simplified only", u8"这\n", "", refused},
       {"not UTF-8", "\xff\xfe\n", "", refused},
       {"the end inside a character", "\xe4\xb8", "", refused},
-      {"ESC", u8"\x1b[2J\n王\n", "王\n", refused},
-      {"a tab, then DEL", "a\tb\nc\x7f\nd\n", "d\n", refused + refused},
-      {"CR inside", "a\rb\n", "", refused},
+      {"ESC", u8"\x1b[2J\n王\n", "王\n", control},
+      {"a tab, then DEL", "a\tb\nc\x7f\nd\n", "d\n", control + control},
+      {"CR inside", "a\rb\n", "", control},
+      {"Ctrl-L", u8"\x0c\n王\n", "王\n", control},
+      {"a control key and an emoji", u8"\x0c😀\n", "", refused},
       {"U+0085", u8"a\u0085\n", "", refused},
       {"no line end", u8"王大明", "王大明", ""},
       {"a 2 MiB line", std::string(2 << 20, 'y') + "\n", std::string(2 << 20, 'y') + "\n", ""},
@@ -157,7 +160,7 @@ TEST(Terminal, ARefusedLineIsAskedAgain) {
   std::stringbuf screen;
   auto showing = Terminal::utf8Showing(&screen);
   std::ostream out(showing.get());
-  std::stringbuf keyboard(u8"王😀\n\x1b[2J\n王大明\n");
+  std::stringbuf keyboard(u8"王😀\n\x1b[2J\n王大明\n");  // an emoji, then Esc
   auto typing = Terminal::utf8Typing(&keyboard, out);
   std::istream in(typing.get());
   Console console(in, out);
@@ -172,8 +175,9 @@ TEST(Terminal, ARefusedLineIsAskedAgain) {
   EXPECT_EQ(console.readAnswer(), "王大明");
   out.flush();
   const std::string refusal = u8"輸入的文字有 Big5 沒有的字, 這一行不算!!\n";
+  const std::string control = u8"輸入的文字有控制鍵, 這一行不算!!\n";
   EXPECT_EQ(screen.str(),
-            u8"請輸入教師姓名: " + refusal + u8"請輸入教師姓名: " + refusal + u8"請輸入教師姓名: ");
+            u8"請輸入教師姓名: " + refusal + u8"請輸入教師姓名: " + control + u8"請輸入教師姓名: ");
 }
 
 TEST(Terminal, TheAnswerLimitCountsBig5Bytes) {

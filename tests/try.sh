@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What a newcomer sees of scripts/try: on a fresh checkout it says first that it is building and
-# shows the build's progress, then the program starts; a second run starts the program at once.
-# The checkout is a copy of the sources in a temporary folder, so the real build is untouched.
+# shows the build's progress, then the program starts; a second run starts the program at once,
+# on the same copy of the sample; the options run on it too; and an install right after the try
+# holds the program, the manual page and the sample. The checkout is a copy of the sources in a
+# temporary folder, so the real build is untouched.
 #
 #   try.sh SOURCE
 set -u
@@ -27,4 +29,23 @@ grep -qF "$menu_line" "$copy/first" || fail "the program did not start after the
 printf '1\n\n' | "$copy/scripts/try" >"$copy/second" 2>&1 || fail "the second run failed"
 [ "$(head -n 2 "$copy/second" | tail -n 1)" = "$menu_line" ] ||
   fail "the second run did not start the program at once: $(head -n 3 "$copy/second")"
-echo "try: the first run says it builds and shows the progress, the second starts at once"
+
+# The copy is kept (a save that changes nothing leaves the file as it was), and made anew only
+# when asked.
+touch -d 2001-01-01 "$copy/build/try/vemo2.txt"
+printf '1\n\n' | "$copy/scripts/try" >/dev/null 2>&1 || fail "the third run failed"
+[ "$(date -r "$copy/build/try/vemo2.txt" +%Y)" = 2001 ] || fail "a later run copied the sample again"
+printf '1\n\n' | "$copy/scripts/try" --sample >/dev/null 2>&1 || fail "the run with --sample failed"
+[ "$(date -r "$copy/build/try/vemo2.txt" +%Y)" != 2001 ] || fail "--sample kept the old copy"
+"$copy/scripts/try" --check </dev/null 2>&1 | grep -q '^vemo2.txt: 3 colleges' ||
+  fail "scripts/try --check did not check the copy"
+
+# Only the program was built, and its install is whole.
+prefix=$copy/prefix
+cmake --install "$copy/build" --prefix "$prefix" >"$copy/installed" 2>&1 ||
+  fail "the install after the try failed: $(cat "$copy/installed")"
+for installed in bin/courses share/man/man1/courses.1.gz share/courses/examples/vemo2.txt; do
+  [ -e "$prefix/$installed" ] || fail "the install after the try lacks $installed"
+done
+echo "try: the first run says it builds and shows the progress, the second starts at once on"
+echo "  the same copy, --sample makes it anew, the options run on it, and the install is whole"

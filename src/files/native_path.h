@@ -5,8 +5,10 @@
 #ifndef COURSES_FILES_NATIVE_PATH_H_
 #define COURSES_FILES_NATIVE_PATH_H_
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // `path` for a message, in the program's Big5. POSIX: its bytes as they are. Windows: code
 // page 950, a character that it lacks as ?, and without the \\?\ that reaches long paths.
@@ -24,5 +26,14 @@ std::filesystem::path pathFromKey(const std::string& key);
 
 // The running program's own file, or an empty path where the system does not tell.
 std::filesystem::path programPath();
+// Where the sample list `name` is installed with the program: POSIX share/courses/examples
+// beside its bin; Windows (the ZIP) its own folder.
+std::filesystem::path installedSample(const char* name);
+
+// Word `index` of this program's command line after its name, as a path: on Windows from the
+// system's own UTF-16 command line, so that a dropped file or a shortcut's target works with
+// any folder name. `words` are the same words as main() had them; where the system gives
+// none (a caller's own words), word `index` of them.
+std::filesystem::path commandLinePath(const std::vector<std::string>& words, size_t index);
 
 #endif  // COURSES_FILES_NATIVE_PATH_H_

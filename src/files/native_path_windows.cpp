@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include "files/native_path.h"
 
@@ -24,6 +26,16 @@ std::string narrow(UINT codePage, const std::wstring& wide) {
   return bytes;
 }
 
+std::wstring wide(UINT codePage, const std::string& bytes) {
+  if (bytes.empty()) return std::wstring();
+  const int size = static_cast<int>(bytes.size());
+  const int length = MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+  if (length <= 0) return std::wstring();
+  std::wstring text(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(codePage, 0, bytes.data(), size, &text[0], length);
+  return text;
+}
+
 }  // namespace
 
 std::filesystem::path spelledPath(const std::filesystem::path& path) {
@@ -39,13 +51,25 @@ std::string pathKey(const std::filesystem::path& path) {
 }
 
 std::filesystem::path pathFromKey(const std::string& key) {
-  if (key.empty()) return std::filesystem::path();
-  const int size = static_cast<int>(key.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, key.data(), size, nullptr, 0);
-  if (length <= 0) return std::filesystem::path();
-  std::wstring wide(static_cast<size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, key.data(), size, &wide[0], length);
-  return std::filesystem::path(wide);
+  return std::filesystem::path(wide(CP_UTF8, key));
+}
+
+std::filesystem::path commandLinePath(const std::vector<std::string>& words, size_t index) {
+  int count = 0;
+  wchar_t** line = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::filesystem::path path;
+  // Only the words of this very command line; a caller's own words are the program's Big5.
+  if (line != nullptr && static_cast<size_t>(count) == words.size() + 1) {
+    path = std::filesystem::path(std::wstring(line[index + 1]));
+  } else {
+    path = std::filesystem::path(wide(950, words[index]));
+  }
+  if (line != nullptr) LocalFree(line);
+  return path;
+}
+
+std::filesystem::path installedSample(const char* name) {
+  return programPath().parent_path() / name;
 }
 
 std::filesystem::path programPath() {

@@ -9,10 +9,11 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: courses [--check | --edit | --export courses | --export teachers | --export html |\n"
-    "                --find WORD... | --history | --history N | --restore N | --help |\n"
-    "                --version]\n"
-    "Keeps a university's course list in the file vemo2.txt (Big5) of the current folder.\n"
+    "Usage: courses [LIST] [--check | --edit | --export courses | --export teachers |\n"
+    "                --export html | --find WORD... | --history | --history N |\n"
+    "                --restore N | --help | -h | --version]\n"
+    "Keeps a university's course list in the file vemo2.txt (Big5) of the current folder,\n"
+    "or of the folder LIST, which names that folder or the file vemo2.txt in it.\n"
     "\n"
     "Without an option it shows a menu of eight functions:\n"
     "  1. save the list and end\n"
@@ -31,8 +32,10 @@ const char kUsage[] =
     "                      cannot be read or anything is reported)\n"
     "  --edit              correct the list in an editor ($VISUAL, $EDITOR, else editor or\n"
     "                      vi) as UTF-8 text, one field a line: a label, a colon, the value;\n"
-    "                      saved when the editor ends, if the text reads and vemo2.txt has\n"
-    "                      not changed meanwhile (exit status 1 when nothing was saved)\n"
+    "                      saved when the editor ends, if the text reads; if vemo2.txt\n"
+    "                      changed meanwhile, at a terminal the edit can be carried over\n"
+    "                      onto it, elsewhere it is kept (exit status 1 when nothing was\n"
+    "                      saved)\n"
     "  --export courses    the courses as CSV in UTF-8 on standard output\n"
     "  --export teachers   the teachers as CSV in UTF-8 on standard output\n"
     "                      (for a spreadsheet: a byte order mark first, and a ' before a\n"
@@ -49,14 +52,14 @@ const char kUsage[] =
     "                      as diff -u shows the lists' texts (1 is the newest)\n"
     "  --restore N         make version N the list again; the list it replaces is kept,\n"
     "                      so --restore 1 undoes it (asks first at a terminal)\n"
-    "  --help              this text\n"
+    "  --help, -h          this text\n"
     "  --version           the program's version\n";
 
 }  // namespace
 
 int runOptions(const std::vector<std::string>& options, std::istream& in, bool typed,
                std::ostream& out, std::ostream& err) {
-  if (options.size() == 1 && options[0] == "--help") {
+  if (options.size() == 1 && (options[0] == "--help" || options[0] == "-h")) {
     out << kUsage;
     out.flush();
     return out ? 0 : 1;

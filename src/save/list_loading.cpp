@@ -50,9 +50,7 @@ std::unique_ptr<School> loadSchoolForOption(std::ostream& err) {
                                std::filesystem::file_type::not_found) {
     return school;
   }
-  // Installed beside the program: share/courses/examples beside its bin.
-  const std::filesystem::path sample =
-      programPath().parent_path().parent_path() / "share" / "courses" / "examples" / kDataFileName;
+  const std::filesystem::path sample = installedSample(kDataFileName);
   if (std::filesystem::is_regular_file(sample, error)) {
     err << "The sample list is " << ShownPath{sample} << "; copy it here to try the program.\n";
   }

@@ -20,6 +20,7 @@
 #endif
 
 const char Terminal::kRefusal[] = "輸入的文字有 Big5 沒有的字, 這一行不算!!\n";
+const char Terminal::kControlRefusal[] = "輸入的文字有控制鍵, 這一行不算!!\n";
 
 namespace {
 
@@ -178,8 +179,9 @@ class TypingBuffer : public std::streambuf {
       if (!readLine_(line_, refused)) return traits_type::eof();
       const std::string prompt = prompt_.text ? prompt_.text() : std::string();
       if (prompt_.lineTyped) prompt_.lineTyped();
-      if (!refused && !holdsControl(line_)) break;
-      echo_ << Terminal::kRefusal << prompt;
+      const bool control = !refused && holdsControl(line_);
+      if (!refused && !control) break;
+      echo_ << (control ? Terminal::kControlRefusal : Terminal::kRefusal) << prompt;
       echo_.flush();
     }
     setg(line_.data(), line_.data(), line_.data() + line_.size());

@@ -30,8 +30,9 @@ class Terminal {
   bool typed() const { return typing_ != nullptr; }
 
   // The terminal's buffers, also for tests. `typed` reads UTF-8 (or Big5) and hands out Big5;
-  // a line that cannot be Big5 or that holds a control byte is refused: `kRefusal` and the
-  // prompt that `echo` last showed are written to `echo`, and the next line is read instead.
+  // a line that cannot be Big5 or that holds a control byte is refused: `kRefusal` (or
+  // `kControlRefusal`) and the prompt that `echo` last showed are written to `echo`, and the
+  // next line is read instead.
   // `shown` takes Big5 and writes UTF-8 (or Big5), with each control byte shown as a visible
   // escape (^[ for ESC), so that no name can move the cursor or change the title.
   static std::unique_ptr<std::streambuf> utf8Typing(std::streambuf* typed, std::ostream& echo);
@@ -62,8 +63,10 @@ class Terminal {
   static bool localeSpeaksUtf8();
 #endif
 
-  // What a refused line makes the program say, in Big5.
+  // What a refused line makes the program say, in Big5: one that holds a character Big5 lacks,
+  // and one that holds a control key (Ctrl-L, a tab, Esc), which is no character at all.
   static const char kRefusal[];
+  static const char kControlRefusal[];
 
  private:
   // Gives each of the streams that is a terminal the buffer that the terminal needs.
