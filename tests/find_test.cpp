@@ -1,5 +1,7 @@
 // Finding by part of a name: the rule on names and words, the report of each kind of record,
 // and the program with --find.
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "options/find_option.h"
 #include "program_run.h"
 #include "test_support.h"
+#include "text/big5_characters.h"
 #include "text/word_match.h"
 
 namespace {
@@ -49,6 +52,58 @@ TEST(WordMatch, FindsWordsAnywhereAsWholeCharactersAndAsciiInEitherCase) {
   EXPECT_TRUE(courseWords.allInAny({"程式設計", "CS1003"}));
   EXPECT_FALSE(courseWords.allInAny({"程式設計", "MA1003"}));
   EXPECT_FALSE(courseWords.allIn("程式設計"));
+}
+
+// A long word is searched for in one pass, not tried at each character: it must find exactly
+// what the rule finds. The rule, as it reads: the folded word equals the folded name's bytes
+// from a place where a character begins to a place where one ends.
+bool heldByTheRule(const std::string& name, const std::string& word) {
+  std::vector<bool> starts(name.size() + 1, false);
+  for (size_t at = 0; at < name.size(); at += big5::characterLength(name, at)) starts[at] = true;
+  starts[name.size()] = true;
+  const std::string foldedName = WordMatch::folded(name);
+  const std::string foldedWord = WordMatch::folded(word);
+  for (size_t at = 0; at + word.size() <= name.size(); ++at) {
+    if (starts[at] && starts[at + word.size()] &&
+        foldedName.compare(at, word.size(), foldedWord) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST(WordMatch, ALongWordFindsWhatTheRuleFinds) {
+  // Pieces whose bytes meet in every way that matters: capitals and their small letters,
+  // second bytes that are letters or \, characters across two others, a lone first byte.
+  const std::vector<std::string> pieces = {"A",  "a",  "c",  "C",  "\\",   "七", "勺",
+                                           "功", "文", "中", "憭", "\xA4", "ab", "AB"};
+  std::mt19937 random(7);
+  const auto text = [&](size_t count) {
+    std::string made;
+    for (size_t i = 0; i < count; ++i) made += pieces[random() % pieces.size()];
+    return made;
+  };
+  size_t found = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = text(100 + random() % 300);
+    // A run of the name from any byte, its case turned at random, or a text of its own.
+    std::string word;
+    if (random() % 4 != 0 && name.size() > 80) {
+      const size_t at = random() % (name.size() - 70);
+      word = name.substr(at, 65 + random() % std::min<size_t>(60, name.size() - at - 65 + 1));
+      for (char& c : word) {
+        if (random() % 3 == 0 && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+    } else {
+      word = text(40);
+    }
+    if (word.size() <= 64) continue;
+    const bool expected = heldByTheRule(name, word);
+    found += expected ? 1 : 0;
+    ASSERT_EQ(WordMatch({word}).allIn(name), expected) << i;
+  }
+  EXPECT_GT(found, 100u);  // the cases found are many, and so are those not found
+  EXPECT_LT(found, 2800u);
 }
 
 // A teacher in two units, a course offered in two years, names in either case.

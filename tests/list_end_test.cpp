@@ -60,6 +60,18 @@ TEST(ListEnd, CheckReportsTheBytesAfterTheList) {
       << ran.out;
 }
 
+// A scheduled check raises its alarm for the tail alone: the sample has no other finding.
+TEST(ListEnd, TheTailAloneFailsTheCheck) {
+  ProgramRun run;
+  run.writeFile("vemo2.txt", sampleUniversity());
+  ASSERT_EQ(run.runWithOptions({"--check"}).status, 0);
+  addTail(run.path("vemo2.txt"), "備註\n", 0);
+  const Ran ran = run.runWithOptions({"--check"});
+  EXPECT_EQ(ran.status, 1) << ran.out;
+  EXPECT_NE(ran.out.find("vemo2.txt: 5 bytes after the end of the list"), std::string::npos)
+      << ran.out;
+}
+
 // The list's last line has no line end; another program adds to that line while the list is
 // open: the save sees another list, and makes this run's addition on it.
 TEST(ListEnd, ALastLineWithoutItsEndThatGrowsIsAChange) {

@@ -55,9 +55,12 @@ TEST(Terminal, ShowsControlBytesAsEscapes) {
   {
     auto showing = Terminal::big5Showing(&screen);
     std::ostream out(showing.get());
-    out << "王\x1b[2J功";
+    // A byte 0x81-0x9F that begins no character is a C1 control to an 8-bit terminal (0x9B
+    // is CSI); as the first byte of a character it stands.
+    out << "王\x1b[2J功\x9b"
+           "2J\x81 z\x9b\x40";
   }
-  EXPECT_EQ(screen.str(), "王^[[2J功");
+  EXPECT_EQ(screen.str(), "王^[[2J功<9B>2J<81> z\x9b\x40");
 }
 
 struct Typed {
@@ -72,6 +75,8 @@ struct Typed {
 TEST(Terminal, ShowsAPathInTheTerminalsOwnCharacters) {
   const std::string path = u8"/home/王小明/課程😀/\x1b]0;x\a.txt";
   const std::string shownPath = u8"/home/王小明/課程😀/^[]0;x^G.txt";
+  // U+009B, the C1 CSI, which a UTF-8 terminal may obey.
+  const std::string c1 = u8"/home/\u009b2J/x";
   struct Case {
     const char* name;
     std::unique_ptr<std::streambuf> (*showing)(std::streambuf*);
@@ -91,6 +96,12 @@ TEST(Terminal, ShowsAPathInTheTerminalsOwnCharacters) {
     }
     EXPECT_EQ(screen.str(), c.screen) << c.name;
   }
+  std::stringbuf screen;
+  {
+    auto showing = Terminal::utf8Showing(&screen);
+    std::ostream(showing.get()) << ShownPath{std::filesystem::path(c1)};
+  }
+  EXPECT_EQ(screen.str(), "/home/<9B>2J/x");
 }
 
 // The export's bytes at a terminal: each control but a line end shown, however the bytes come.

@@ -41,21 +41,31 @@ void forEachCharacter(const std::string& text, Visit visit) {
   }
 }
 
-// `big5` with each control shown as a visible escape: ^[ for ESC, ^? for DEL, <80> for 0x80.
+// The escape <9B> for `byte`.
+std::string hexEscape(unsigned char byte) {
+  const char* const digits = "0123456789ABCDEF";
+  return std::string{'<', digits[byte >> 4], digits[byte & 15], '>'};
+}
+
+// A byte 0x80-0x9F on its own, which an 8-bit terminal takes for a C1 control (0x9B for CSI).
+bool isC1(unsigned char c) { return c >= 0x80 && c <= 0x9F; }
+
+// `big5` with each control shown as a visible escape: ^[ for ESC, ^? for DEL, <80> for 0x80,
+// and so for a byte 0x81-0x9F that begins no character.
 std::string visible(const std::string& big5) {
   std::string shown;
   forEachCharacter(big5, [&](size_t at, size_t length) {
     const auto c = static_cast<unsigned char>(big5[at]);
     const bool beforeControl =
         at + 1 < big5.size() && isControl(static_cast<unsigned char>(big5[at + 1]));
-    if (length == 1 && c >= 0x81 && c <= 0xFE && beforeControl) {
+    if (length == 1 && isC1(c)) {
+      shown += hexEscape(c);
+    } else if (length == 1 && c >= 0x81 && c <= 0xFE && beforeControl) {
       shown += '\xFF';  // a lead byte on its own, which must not take the escape's ^ for its pair
     } else if (length == 2 || !isControl(c)) {
       shown.append(big5, at, length);
     } else if (c == 0x7F) {
       shown += "^?";
-    } else if (c == 0x80) {
-      shown += "<80>";
     } else {
       shown += '^';
       shown += static_cast<char>(c + 0x40);
@@ -229,6 +239,9 @@ std::unique_ptr<std::streambuf> consoleShowing(HANDLE console) {
     for (const wchar_t c : spelled.native()) {
       if (c < 0x20 || c == 0x7F) {
         shown += c == 0x7F ? L"^?" : std::wstring{L'^', static_cast<wchar_t>(c + 0x40)};
+      } else if (c >= 0x80 && c <= 0x9F) {  // C1, which a console may obey
+        const std::string escape = hexEscape(static_cast<unsigned char>(c));
+        shown += std::wstring(escape.begin(), escape.end());
       } else {
         shown += c;
       }
@@ -278,14 +291,19 @@ bool localeIsUtf8() {
 
 // Writes `path`, bytes in the terminal's own encoding, to `shown` as they are, but for each
 // control, as a visible escape.
-void writePathBytes(std::streambuf* shown, const std::string& path) {
+// `path` on `shown`, its controls as visible escapes; in `utf8`, also U+0080-U+009F, which a
+// UTF-8 terminal may take for C1 controls.
+void writePathBytes(std::streambuf* shown, const std::string& path, bool utf8) {
   std::string bytes;
-  for (const char c : path) {
-    const auto byte = static_cast<unsigned char>(c);
+  for (size_t at = 0; at < path.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(path[at]);
     if (byte < 0x20 || byte == 0x7F) {
       bytes += byte == 0x7F ? "^?" : std::string{'^', static_cast<char>(byte + 0x40)};
+    } else if (utf8 && byte == 0xC2 && at + 1 < path.size() &&
+               isC1(static_cast<unsigned char>(path[at + 1]))) {
+      bytes += hexEscape(static_cast<unsigned char>(path[++at]));
     } else {
-      bytes += c;
+      bytes += path[at];
     }
   }
   shown->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -356,7 +374,7 @@ std::unique_ptr<std::streambuf> Terminal::utf8Showing(std::streambuf* shown) {
   };
   return std::make_unique<ShowingBuffer>(
       write, [shown] { return shown->pubsync() == 0; },
-      [shown](const std::filesystem::path& path) { writePathBytes(shown, pathKey(path)); });
+      [shown](const std::filesystem::path& path) { writePathBytes(shown, pathKey(path), true); });
 }
 
 std::unique_ptr<std::streambuf> Terminal::big5Showing(std::streambuf* shown) {
@@ -365,7 +383,9 @@ std::unique_ptr<std::streambuf> Terminal::big5Showing(std::streambuf* shown) {
   };
   return std::make_unique<ShowingBuffer>(
       write, [shown] { return shown->pubsync() == 0; },
-      [shown](const std::filesystem::path& path) { writePathBytes(shown, shownPath(path)); });
+      [shown](const std::filesystem::path& path) {
+        writePathBytes(shown, shownPath(path), false);
+      });
 }
 
 namespace {

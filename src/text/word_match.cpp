@@ -1,8 +1,14 @@
 #include "text/word_match.h"
 
+#include <vector>
+
 #include "text/big5_characters.h"
 
 namespace {
+
+// Words up to this long are tried at each character of the name: at most this many bytes
+// compared for each byte of it. A longer word is searched for in one pass.
+constexpr size_t kShortWord = 64;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -22,6 +28,35 @@ bool standsAt(std::string_view name, size_t at, std::string_view word) {
     k += length;
   }
   return true;
+}
+
+// The same as trying `word` (folded, longer than kShortWord) at each character of `name`, in
+// time that grows with the name's and the word's lengths added, not multiplied: a search of
+// the folded name (Knuth, Morris and Pratt) in which a place counts where both ends of the
+// word fall where characters of the name begin or end. The characters of a word that begins
+// on a character stay in step with the name's, as their bytes are the same.
+bool holdsLongWord(std::string_view name, std::string_view word) {
+  const size_t size = name.size();
+  std::vector<bool> starts(size + 1, false);  // where a character of the name begins, or ends
+  for (size_t at = 0; at < size; at += big5::characterLength(name, at)) starts[at] = true;
+  starts[size] = true;
+  // For each length of a match so far, the longest shorter one that is also its end.
+  std::vector<size_t> fallback(word.size() + 1, 0);
+  for (size_t i = 1, k = 0; i < word.size(); ++i) {
+    while (k > 0 && word[i] != word[k]) k = fallback[k];
+    if (word[i] == word[k]) ++k;
+    fallback[i + 1] = k;
+  }
+  for (size_t q = 0, k = 0; q < size; ++q) {
+    const char c = starts[q] ? lower(name[q]) : name[q];  // a capital is folded where it begins
+    while (k > 0 && c != word[k]) k = fallback[k];
+    if (c == word[k]) ++k;
+    if (k == word.size()) {
+      if (starts[q + 1 - k] && starts[q + 1]) return true;
+      k = fallback[k];
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -48,6 +83,7 @@ bool WordMatch::allInAny(std::initializer_list<std::string_view> names) const {
 
 bool WordMatch::holds(std::string_view name, std::string_view word) {
   if (word.empty()) return true;
+  if (word.size() > kShortWord) return word.size() <= name.size() && holdsLongWord(name, word);
   for (size_t at = 0; at + word.size() <= name.size(); at += big5::characterLength(name, at)) {
     if (standsAt(name, at, word)) return true;
   }
