@@ -22,8 +22,23 @@ bool sync(int fd);
 // Sets what was written to `fd` so far on its way to the disk, without waiting for it, so that
 // a sync() to come waits less: a hint, which a platform may not take.
 void startSync(int fd);
-// How many bytes a writer of a large file writes between two startSync() calls.
-constexpr size_t kStartSyncEvery = size_t{4} << 20;
+
+// For a large file that is synced once whole: sets its bytes on their way to the disk every
+// few MiB as they are written, so that the sync at the end has little left to wait for.
+class SyncAsWritten {
+ public:
+  // Counts `size` more bytes written to `fd`.
+  void wrote(int fd, size_t size) {
+    pending_ += size;
+    if (pending_ < kEvery) return;
+    startSync(fd);
+    pending_ = 0;
+  }
+
+ private:
+  static constexpr size_t kEvery = size_t{4} << 20;
+  size_t pending_ = 0;  // bytes written since the last startSync()
+};
 // True when `fd` was closed and nothing written through it was lost.
 bool close(int fd);
 // Closes `fd` where nothing written through it matters any more.

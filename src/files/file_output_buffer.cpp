@@ -37,10 +37,6 @@ bool FileOutputBuffer::drain() {
   writing(pbase(), pending);
   failed_ = fd_ < 0 || !file_io::writeAll(fd_, pbase(), pending);
   setp(space_.data(), space_.data() + space_.size());
-  notSyncing_ += pending;
-  if (syncAsWritten_ && !failed_ && notSyncing_ >= file_io::kStartSyncEvery) {
-    file_io::startSync(fd_);
-    notSyncing_ = 0;
-  }
+  if (syncAsWritten_ && !failed_) sync_.wrote(fd_, pending);
   return !failed_;
 }

@@ -9,6 +9,8 @@
 #include <streambuf>
 #include <vector>
 
+#include "files/file_io.h"
+
 class FileOutputBuffer : public std::streambuf {
  public:
   FileOutputBuffer(int fd, size_t size);
@@ -36,7 +38,7 @@ class FileOutputBuffer : public std::streambuf {
   std::vector<char> space_;
   bool failed_ = false;
   bool syncAsWritten_ = false;
-  size_t notSyncing_ = 0;  // bytes written since the last file_io::startSync()
+  file_io::SyncAsWritten sync_;
 };
 
 #endif  // COURSES_FILES_FILE_OUTPUT_BUFFER_H_

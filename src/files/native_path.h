@@ -30,6 +30,11 @@ std::filesystem::path programPath();
 // beside its bin; Windows (the ZIP) its own folder.
 std::filesystem::path installedSample(const char* name);
 
+// The words of this program's command line as the system itself gives them, the program's
+// name first: on Windows its own UTF-16 words, never through the ANSI code page; on POSIX
+// none, as main() has the system's own bytes.
+std::vector<std::filesystem::path> systemCommandLine();
+
 // Word `index` of this program's command line after its name, as a path: on Windows from the
 // system's own UTF-16 command line, so that a dropped file or a shortcut's target works with
 // any folder name. `words` are the same words as main() had them; where the system gives

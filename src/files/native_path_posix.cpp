@@ -7,6 +7,8 @@ std::string shownPath(const std::filesystem::path& path) { return path.native();
 std::string pathKey(const std::filesystem::path& path) { return path.native(); }
 std::filesystem::path pathFromKey(const std::string& key) { return key; }
 
+std::vector<std::filesystem::path> systemCommandLine() { return {}; }
+
 std::filesystem::path commandLinePath(const std::vector<std::string>& words, size_t index) {
   return words[index];
 }

@@ -54,18 +54,20 @@ std::filesystem::path pathFromKey(const std::string& key) {
   return std::filesystem::path(wide(CP_UTF8, key));
 }
 
-std::filesystem::path commandLinePath(const std::vector<std::string>& words, size_t index) {
+std::vector<std::filesystem::path> systemCommandLine() {
   int count = 0;
-  wchar_t** line = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::filesystem::path path;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (words == nullptr) return {};
+  std::vector<std::filesystem::path> line(words, words + count);
+  LocalFree(words);
+  return line;
+}
+
+std::filesystem::path commandLinePath(const std::vector<std::string>& words, size_t index) {
+  const std::vector<std::filesystem::path> line = systemCommandLine();
   // Only the words of this very command line; a caller's own words are the program's Big5.
-  if (line != nullptr && static_cast<size_t>(count) == words.size() + 1) {
-    path = std::filesystem::path(std::wstring(line[index + 1]));
-  } else {
-    path = std::filesystem::path(wide(950, words[index]));
-  }
-  if (line != nullptr) LocalFree(line);
-  return path;
+  if (line.size() == words.size() + 1) return line[index + 1];
+  return std::filesystem::path(wide(950, words[index]));
 }
 
 std::filesystem::path installedSample(const char* name) {

@@ -62,17 +62,13 @@ class Output {
   // True when all `size` bytes at `data` were written.
   bool write(const void* data, size_t size) {
     if (!file_io::writeAll(fd_, static_cast<const char*>(data), size)) return false;
-    notSyncing_ += size;
-    if (notSyncing_ >= file_io::kStartSyncEvery) {
-      file_io::startSync(fd_);
-      notSyncing_ = 0;
-    }
+    sync_.wrote(fd_, size);
     return true;
   }
 
  private:
   int fd_;
-  size_t notSyncing_ = 0;
+  file_io::SyncAsWritten sync_;
 };
 
 // Compresses the next `size` bytes at `data` into `out`, written to `file` as it fills; the
