@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -470,6 +471,127 @@ TEST_F(Edit, AListThatCannotBeTextIsNotEdited) {
       EXPECT_EQ(run_.readRawFile("vemo2.txt"), c.file) << c.name;
     }
   }
+}
+
+// The record of a kept edit, and the text it names, are trusted only as this user's alone. An
+// edit whose editor fails keeps its text; then someone changes what the record leads to, and
+// the next edit (without a terminal, where it would only name the kept text) names nothing,
+// forgets the record and removes nothing it did not check.
+TEST_F(Edit, AKeptTextThatIsNotTheUsersOwnIsForgotten) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX owners and modes";
+  constexpr int kOther = 61002;
+  const bool root = ::geteuid() == 0;
+  const struct {
+    const char* name;
+    bool needsRoot;
+    std::function<void(const std::string& folder, const std::string& text)> change;
+    bool trusted;
+  } cases[] = {
+      {"untouched", false, [](const std::string&, const std::string&) {}, true},
+      {"the folder open to others", false,
+       [](const std::string& folder, const std::string&) { ::chmod(folder.c_str(), 0755); }, false},
+      {"the folder made anew by another user", true,
+       [](const std::string& folder, const std::string& text) {
+         std::filesystem::remove_all(folder);
+         std::filesystem::create_directory(folder);
+         std::ofstream(text) << "學校: 另一所\n";
+         ::chmod(folder.c_str(), 0700);
+         (void)!::chown(text.c_str(), kOther, kOther);
+         (void)!::chown(folder.c_str(), kOther, kOther);
+       },
+       false},
+      {"the text another user's", true,
+       [](const std::string&, const std::string& text) {
+         (void)!::chown(text.c_str(), kOther, kOther);
+       },
+       false},
+      {"the text linked from elsewhere", false,
+       [](const std::string& folder, const std::string& text) {
+         ::link(text.c_str(), (folder + ".linked").c_str());
+       },
+       false},
+      {"the text a link", false,
+       [](const std::string& folder, const std::string& text) {
+         std::filesystem::rename(text, folder + ".moved");
+         std::filesystem::create_symlink(folder + ".moved", text);
+       },
+       false},
+      {"the text a pipe", false,
+       [](const std::string&, const std::string& text) {
+         std::filesystem::remove(text);
+         ::mkfifo(text.c_str(), 0600);
+       },
+       false},
+  };
+  ::setenv("XDG_STATE_HOME", scratch_.path("state").c_str(), 1);
+  const std::string edits = scratch_.path("state/courses/edits");
+  for (const auto& c : cases) {
+    if (c.needsRoot && !root) continue;
+    ::setenv("VISUAL", "f() { echo 學期: 9 >> \"$1\"; exit 1; }; f", 1);
+    const std::string text = keptPath(run_.runWithOptions({"--edit"}).err);
+    const std::string folder = std::filesystem::path(text).parent_path();
+    ASSERT_EQ(std::filesystem::path(text).filename(), "list.txt") << c.name;
+    c.change(folder, text);
+    ::setenv("VISUAL", "true", 1);
+    const Ran ran = run_.runWithOptions({"--edit"});
+    if (c.trusted) {
+      EXPECT_EQ(ran.err, "An edit of vemo2.txt that was not saved is kept in " + text +
+                             "\n(courses --edit at a terminal can go on from it)\n" +
+                             kNothingChanged)
+          << c.name;
+      EXPECT_FALSE(std::filesystem::is_empty(edits)) << c.name;
+    } else {
+      EXPECT_EQ(ran.err, kNothingChanged) << c.name;
+      EXPECT_TRUE(std::filesystem::is_empty(edits)) << c.name << ": the record is kept";
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(text))) << c.name;
+    }
+    std::filesystem::remove_all(scratch_.path("tmp"));
+    std::filesystem::create_directory(scratch_.path("tmp"));
+    ::chmod(scratch_.path("tmp").c_str(), 01777);
+    std::filesystem::remove_all(edits);
+  }
+  ::unsetenv("XDG_STATE_HOME");
+}
+
+// The record holds the whole list's text: its folder and files are the user's alone, whatever
+// the umask, and "edits" is used only as a folder itself, never through a link.
+TEST_F(Edit, TheRecordOfAKeptEditIsTheUsersAlone) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX modes";
+  ::setenv("XDG_STATE_HOME", scratch_.path("state").c_str(), 1);
+  ::setenv("VISUAL", "f() { echo 學期: 9 >> \"$1\"; exit 1; }; f", 1);
+  const std::string edits = scratch_.path("state/courses/edits");
+  run_.useUmask(0);
+  run_.runWithOptions({"--edit"});
+  const auto modeOf = [](const std::filesystem::path& path) {
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 07777;
+  };
+  EXPECT_EQ(modeOf(edits), 0700u);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(edits)) {
+    EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path();
+    ++files;
+  }
+  EXPECT_EQ(files, 2u);
+  // An older run's record, made under the umask, is closed to others once read.
+  for (const auto& entry : std::filesystem::directory_iterator(edits)) {
+    ::chmod(entry.path().c_str(), 0644);
+  }
+  ::chmod(edits.c_str(), 0755);
+  ::setenv("VISUAL", "true", 1);
+  run_.runWithOptions({"--edit"});
+  EXPECT_EQ(modeOf(edits), 0700u);
+  for (const auto& entry : std::filesystem::directory_iterator(edits)) {
+    EXPECT_EQ(modeOf(entry.path()), 0600u) << entry.path();
+  }
+  // "edits" a link to another folder: nothing is written there.
+  std::filesystem::remove_all(edits);
+  std::filesystem::create_directory(scratch_.path("elsewhere"));
+  std::filesystem::create_directory_symlink(scratch_.path("elsewhere"), edits);
+  ::setenv("VISUAL", "f() { echo 學期: 9 >> \"$1\"; exit 1; }; f", 1);
+  run_.runWithOptions({"--edit"});
+  EXPECT_TRUE(std::filesystem::is_empty(scratch_.path("elsewhere")));
+  ::unsetenv("XDG_STATE_HOME");
 }
 
 // As the menu's save does where the folder takes no new file: in place, with a backup.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -202,12 +203,14 @@ TEST(TwoCopies, ADeletedFileIsWrittenAnew) {
   EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(kCampus, typed));
 }
 
-// The list is removed while four copies run, and all four save at once: they take turns on the
-// folder, so each after the first finds the list the one before made, and adds to it.
+// The list is removed while eight copies run, and all eight save nearly at once, a millisecond
+// or so apart, so that some start after the first has made the list anew: they take turns all
+// the same, whatever each found at the name, so each after the first finds the list the one
+// before made, and adds to it.
 TEST(TwoCopies, CopiesThatMakeARemovedListAnewTakeTurns) {
   if (windowsProgram()) GTEST_SKIP() << "Windows has no lock on a folder";
-  constexpr int kCopies = 4;
-  for (int round = 0; round < 5; ++round) {
+  constexpr int kCopies = 8;
+  for (int round = 0; round < 20; ++round) {
     ProgramRun first;
     first.writeFile("vemo2.txt", sampleUniversity());
     std::vector<std::unique_ptr<ProgramRun>> others;
@@ -218,7 +221,10 @@ TEST(TwoCopies, CopiesThatMakeARemovedListAnewTakeTurns) {
       ASSERT_TRUE(startAndType(copy(i), {addTeacher("數學系", "新老師" + std::to_string(i))}));
     }
     std::filesystem::remove(first.path("vemo2.txt"));
-    for (int i = 0; i < kCopies; ++i) copy(i).type("1\n");
+    for (int i = 0; i < kCopies; ++i) {
+      copy(i).type("1\n");
+      std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+    }
     for (int i = 0; i < kCopies; ++i) {
       copy(i).play({pressEnter()});
       copy(i).finish();

@@ -83,12 +83,5 @@ bool EditFile::read(std::string& text) const {
   const int fd = openToRead(&size);
   if (fd < 0) return false;
   const file_io::Closer closer(fd);
-  text.clear();
-  text.reserve(size);
-  std::vector<char> chunk(64 << 10);
-  long long got;
-  while ((got = file_io::readSome(fd, chunk.data(), chunk.size())) > 0) {
-    text.append(chunk.data(), static_cast<size_t>(got));
-  }
-  return got == 0;
+  return file_io::readRest(fd, text, size);
 }

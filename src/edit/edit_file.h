@@ -24,6 +24,10 @@ class EditFile {
   // Makes the folder and the file, open for stream() to fill. False, with why in `failure`,
   // when either could not be made.
   bool create(std::string& failure);
+  // Takes on the text at `text`, which an earlier edit kept, where its folder is this user's
+  // and closed to others: true, and the text is this one's to read and, unless keep() is
+  // called, to remove with its folder when this goes. False, leaving all as it is, otherwise.
+  bool adopt(const std::filesystem::path& text);
   // Opens a new file in place of the one there, for stream() to fill. False when it failed.
   bool rewrite();
   // Where the text goes, through a buffer, until finishWriting().
@@ -33,7 +37,8 @@ class EditFile {
 
   // True when the file holds exactly the bytes last written to it.
   bool unchanged() const;
-  // The file's bytes as the editor left them; false when it cannot be read.
+  // The file's bytes as the editor left them; false when it cannot be read, or is not a
+  // regular file of this user's with one link.
   bool read(std::string& text) const;
 
   // Runs the person's editor on the file and waits for it: $VISUAL, else $EDITOR, each a

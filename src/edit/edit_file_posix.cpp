@@ -27,6 +27,13 @@ bool keepsNamesApart(const std::string& folder) {
   return (info.st_mode & 022) == 0 || (info.st_mode & S_ISVTX) != 0;
 }
 
+// True when the folder open at `folder` is this user's and closed to every other user.
+bool isPrivate(int folder) {
+  struct stat info;
+  return ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 077) == 0;
+}
+
 // Where the text's folder is made: $TMPDIR, else /tmp; where others could swap the folder
 // there, this user's private state folder instead. Empty, with why in `failure`, when there is
 // none of these.
@@ -155,15 +162,27 @@ bool EditFile::create(std::string& failure) {
   folderPath_ = pattern;
   path_ = folderPath_ / kName;
   folder_ = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct stat info;
-  if (folder_ < 0 || ::fstat(folder_, &info) != 0 || info.st_uid != ::geteuid() ||
-      (info.st_mode & 077) != 0) {
+  if (folder_ < 0 || !isPrivate(folder_)) {
     failure = folderPath_.native() + " is not a folder of this user's alone";
     return false;
   }
   if (rewrite()) return true;
   failure = "cannot write " + path_.native() + ": " + std::strerror(errno);
   return false;
+}
+
+bool EditFile::adopt(const std::filesystem::path& text) {
+  const int folder =
+      ::open(text.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder < 0) return false;
+  if (!isPrivate(folder)) {
+    (void)::close(folder);
+    return false;
+  }
+  folder_ = folder;
+  folderPath_ = text.parent_path();
+  path_ = text;
+  return true;
 }
 
 int EditFile::openNew() {
@@ -175,8 +194,11 @@ int EditFile::openNew() {
 int EditFile::openToRead(size_t* size) const {
   const int fd = ::openat(folder_, kName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
+  // What the folder holds is this user's: anything else, or a file linked from elsewhere, is
+  // not a text that this user made.
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+      info.st_nlink != 1) {
     ::close(fd);
     return -1;
   }

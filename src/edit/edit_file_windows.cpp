@@ -64,6 +64,18 @@ bool EditFile::create(std::string& failure) {
   return false;
 }
 
+// The user's own temporary folder's, which others cannot enter: a folder itself, not a link.
+bool EditFile::adopt(const std::filesystem::path& text) {
+  const DWORD attributes = GetFileAttributesW(text.parent_path().c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ||
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return false;
+  }
+  folderPath_ = text.parent_path();
+  path_ = text;
+  return true;
+}
+
 int EditFile::openNew() {
   (void)DeleteFileW(path_.c_str());
   const HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -79,8 +91,12 @@ int EditFile::openToRead(size_t* size) const {
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) return -1;
+  // A file itself, not a link to another, nor one linked from elsewhere.
+  BY_HANDLE_FILE_INFORMATION info;
   LARGE_INTEGER length;
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &length)) {
+  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ||
+      info.nNumberOfLinks != 1 || !GetFileSizeEx(file, &length)) {
     CloseHandle(file);
     return -1;
   }

@@ -6,11 +6,15 @@
 #define COURSES_FILES_FILE_IO_H_
 
 #include <cstddef>
+#include <string>
 
 namespace file_io {
 
 // Up to `size` bytes from `fd` into `data`: how many, 0 at the end, -1 when reading failed.
 long long readSome(int fd, char* data, size_t size);
+// True when `bytes` holds all that is left to read of `fd`, `expected` bytes or any other
+// number; false when reading failed.
+bool readRest(int fd, std::string& bytes, size_t expected);
 // True when all `size` bytes at `data` were written to `fd`.
 bool writeAll(int fd, const char* data, size_t size);
 // True when the next read or write of `fd` is at the file's first byte.

@@ -11,11 +11,12 @@ constexpr auto kRetry = std::chrono::milliseconds(20);
 SaveLock::SaveLock(const DataFolder& folder) : folder_(folder) {}
 
 SaveLock::~SaveLock() {
-  if (onFolder_ && locked_) unlockFolder();
-  if (file_ < 0) return;
-  if (locked_) unlockFile();
-  // Closing releases the lock too; its result tells nothing about the save.
-  file_io::closeQuietly(file_);
+  if (file_ >= 0) {
+    if (fileLocked_) unlockFile();
+    // Closing releases the lock too; its result tells nothing about the save.
+    file_io::closeQuietly(file_);
+  }
+  if (folderLocked_) unlockFolder();
 }
 
 bool SaveLock::take(std::chrono::milliseconds patience) {
@@ -29,16 +30,18 @@ bool SaveLock::take(std::chrono::milliseconds patience) {
 
 bool SaveLock::tryOnce() {
   if (held_) return true;
-  if (file_ < 0 && !onFolder_ &&
-      folder_.openFile(true, file_, facts_) != DataFolder::Open::kOpened) {
-    onFolder_ = true;  // no file that this user may write: the save will make one, or refuse
+  if (!folderTaken_) {
+    if (!lockFolder()) return false;
+    folderTaken_ = true;
   }
-  if (onFolder_) {
-    held_ = lockFolder();
+  if (file_ < 0 && folder_.openFile(true, file_, facts_) != DataFolder::Open::kOpened) {
+    // No file that this user may write: the save will make one, or refuse.
+    file_ = -1;
+    held_ = mayGoOnWithoutFile();
     return held_;
   }
   if (!lockFile()) return false;
-  if (!locked_ || folder_.holds(facts_)) {
+  if (!fileLocked_ || folder_.holds(facts_)) {
     held_ = true;
     return true;
   }
@@ -46,6 +49,6 @@ bool SaveLock::tryOnce() {
   unlockFile();
   file_io::closeQuietly(file_);
   file_ = -1;
-  locked_ = false;
+  fileLocked_ = false;
   return tryOnce();
 }

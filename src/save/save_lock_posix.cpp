@@ -10,7 +10,7 @@ bool SaveLock::lockFile() {
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
   if (::fcntl(file_, F_OFD_SETLK, &whole) == 0) {
-    locked_ = true;
+    fileLocked_ = true;
     return true;
   }
   // No such locks here: alone, as a program without the lock.
@@ -24,10 +24,13 @@ bool SaveLock::lockFolder() {
   const int folder = folder_.lockableDescriptor();
   if (folder < 0) return true;  // a folder that may not be listed: alone
   if (::flock(folder, LOCK_EX | LOCK_NB) == 0) {
-    locked_ = true;
+    folderLocked_ = true;
     return true;
   }
   return errno != EWOULDBLOCK;
 }
+
+// The folder's lock keeps the other copies out.
+bool SaveLock::mayGoOnWithoutFile() { return true; }
 
 void SaveLock::unlockFolder() { (void)::flock(folder_.lockableDescriptor(), LOCK_UN); }

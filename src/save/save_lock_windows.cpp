@@ -27,7 +27,7 @@ bool SaveLock::lockFile() {
   OVERLAPPED at = lockedRange();
   if (LockFileEx(handleOf(file_), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                  &at)) {
-    locked_ = true;
+    fileLocked_ = true;
     return true;
   }
   const DWORD error = GetLastError();
@@ -40,16 +40,17 @@ void SaveLock::unlockFile() {
   (void)UnlockFileEx(handleOf(file_), 0, 1, 0, &at);
 }
 
-// A folder cannot be locked here: the save then puts its new file in place only where no
-// other copy has put one meanwhile. But a name found empty may be another copy's swap under
-// way (some systems swap in two steps, the old file moved aside first): it is looked at again
-// for a moment before the save goes on without a lock.
-bool SaveLock::lockFolder() {
+// A folder cannot be locked here.
+bool SaveLock::lockFolder() { return true; }
+void SaveLock::unlockFolder() {}
+
+// The save then puts its new file in place only where no other copy has put one meanwhile. But
+// a name found empty may be another copy's swap under way (some systems swap in two steps, the
+// old file moved aside first): it is looked at again for a moment before the save goes on
+// without a lock.
+bool SaveLock::mayGoOnWithoutFile() {
   constexpr auto kSwapTime = std::chrono::milliseconds(250);
   const auto now = std::chrono::steady_clock::now();
   if (missingSince_ == std::chrono::steady_clock::time_point()) missingSince_ = now;
-  if (now - missingSince_ >= kSwapTime) return true;
-  onFolder_ = false;  // the next try opens the name again
-  return false;
+  return now - missingSince_ >= kSwapTime;
 }
-void SaveLock::unlockFolder() {}
