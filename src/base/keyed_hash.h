@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The hash of SipHash-c-d: `kCompression` rounds for each word, `kFinish` at the end.
 template <int kCompression, int kFinish>
@@ -36,6 +37,15 @@ class KeyedHash : public SipHash<1, 3> {
 
   // The hash of `size` bytes at `data` alone.
   static uint64_t of(const char* data, size_t size);
+};
+
+// The hash that a standard unordered container keyed by names from the file uses: the
+// standard library's own has one fixed key, so that names crafted to collide there would make
+// every lookup a walk through all of them.
+struct KeyedNameHash {
+  size_t operator()(std::string_view name) const {
+    return static_cast<size_t>(KeyedHash::of(name.data(), name.size()));
+  }
 };
 
 #endif  // COURSES_BASE_KEYED_HASH_H_

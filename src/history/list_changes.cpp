@@ -40,8 +40,8 @@ struct UnitView {
 
 // Every unit of `school` by its key (college, kind and name); a unit whose key is there twice
 // is the same unit, its records together.
-std::unordered_map<std::string, UnitView> unitsOf(const School& school) {
-  std::unordered_map<std::string, UnitView> units;
+std::unordered_map<std::string, UnitView, KeyedNameHash> unitsOf(const School& school) {
+  std::unordered_map<std::string, UnitView, KeyedNameHash> units;
   const auto take = [&](const College& college, const char* kind, const auto& unit) {
     UnitView& view = units[keyOf({college.name.view(), kind, unit.name.view()})];
     for (const auto& teacher : unit.teachers) view.teachers.push_back(teacher->name.view());
@@ -59,7 +59,7 @@ std::unordered_map<std::string, UnitView> unitsOf(const School& school) {
 template <class Key>
 void compareKeys(const std::vector<Key>& before, const std::vector<Key>& after,
                  ListChanges::Count& count) {
-  std::unordered_map<Key, int64_t> balance;
+  std::unordered_map<Key, int64_t, KeyedNameHash> balance;
   for (const Key& key : before) --balance[key];
   for (const Key& key : after) ++balance[key];
   for (const auto& entry : balance) {
@@ -72,8 +72,8 @@ void compareKeys(const std::vector<Key>& before, const std::vector<Key>& after,
 // it: renamed.
 uint64_t renamedTeachers(const std::vector<std::string_view>& before,
                          const std::vector<std::string_view>& after) {
-  const std::unordered_set<std::string_view> was(before.begin(), before.end());
-  const std::unordered_set<std::string_view> is(after.begin(), after.end());
+  const std::unordered_set<std::string_view, KeyedNameHash> was(before.begin(), before.end());
+  const std::unordered_set<std::string_view, KeyedNameHash> is(after.begin(), after.end());
   uint64_t renamed = 0;
   for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
     if (before[i] != after[i] && is.count(before[i]) == 0 && was.count(after[i]) == 0) ++renamed;

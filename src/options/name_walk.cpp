@@ -28,7 +28,8 @@ void NameWalk::walkUnit(const std::string& unit) {
     }
   }
   const int32_t courses = number();
-  std::unordered_map<std::string, long> offered;  // code, year and semester: the first line
+  std::unordered_map<std::string, long, KeyedNameHash>
+      offered;  // code, year and semester: the first line
   for (int32_t k = 0; k < courses && reader_.ok(); ++k) {
     const std::string course = "course " + std::to_string(k + 1) + " of " + unit;
     look("the name of " + course);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/keyed_hash.h"
 #include "list/data_reader.h"
 #include "text/big5_text.h"
 
@@ -59,7 +60,8 @@ class NameWalk {
   std::string droppedReport_;
   size_t remarks_ = 0;
   std::string remarksReport_;
-  std::unordered_map<std::string, long> teacherLines_;  // each teacher's name: its first line
+  std::unordered_map<std::string, long, KeyedNameHash>
+      teacherLines_;  // each teacher's name: its first line
 };
 
 #endif  // COURSES_OPTIONS_NAME_WALK_H_
