@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -93,6 +94,60 @@ TEST_F(Versions, ASaveKeepsTheBytesItReplacesAndARestoreGivesThemBack) {
     EXPECT_EQ(run_.readRawFile("vemo2.txt"), saved) << c.name;
     std::filesystem::remove_all(run_.stateHome());
   }
+}
+
+// A save that fails at its very last step, the rename onto the list, after its version was
+// kept: the version goes with it, so that --history lists no save that changed nothing, a
+// retry adds none, and the next good save trims no real one.
+TEST_F(Versions, ASaveThatFailsAtItsLastStepKeepsNoVersion) {
+  if (windowsProgram()) GTEST_SKIP() << "a Linux library loaded into the program";
+  run_.writeFile("vemo2.txt", kList);
+  addAndSave();  // a version to restore
+  const std::string listed = masked(options({"--history"}).out);
+  const std::string list = run_.readRawFile("vemo2.txt");
+  const std::string cannot = "Cannot open vemo2.txt for writing!!\n";
+  const struct {
+    const char* name;
+    std::function<std::string()> save;  // what it said
+    std::string said;                   // the line that tells of the failure
+  } saves[] = {
+      {"the menu's save",
+       [&] {
+         return run_.run({{kChoicePrompt, addition(), nullptr}, choose("1")});
+       },
+       cannot},
+      {"an edit's save",
+       [&] {
+         ::setenv("VISUAL", "sed -i s/112/113/", 1);
+         return options({"--edit"}).err;
+       },
+       cannot + "vemo2.txt was not saved; the edited text is kept in "},
+      {"a restore",
+       [&] {
+         return options({"--restore", "1"}).err;
+       },
+       cannot},
+  };
+  // The edit's text, kept, among the run's own files.
+  std::filesystem::create_directory(run_.path("tmp"));
+  ::setenv("TMPDIR", run_.path("tmp").c_str(), 1);
+  for (const auto& save : saves) {
+    ::setenv("LD_PRELOAD", COURSES_FAILING_SWAP, 1);
+    // The sanitizers' runtime is not first among the program's libraries then.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanBefore = asan != nullptr ? asan : "";
+    ::setenv("ASAN_OPTIONS", (asanBefore + ":verify_asan_link_order=0").c_str(), 1);
+    const std::string first = save.save();
+    const std::string again = save.save();
+    ::unsetenv("LD_PRELOAD");
+    ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    EXPECT_NE(first.find(save.said), std::string::npos) << save.name << ": " << first;
+    EXPECT_NE(again.find(save.said), std::string::npos) << save.name << ": " << again;
+    EXPECT_EQ(run_.readRawFile("vemo2.txt"), list) << save.name;
+    EXPECT_EQ(masked(options({"--history"}).out), listed) << save.name;
+  }
+  ::unsetenv("TMPDIR");
+  ::unsetenv("VISUAL");
 }
 
 TEST_F(Versions, AVersionIsAGzipFileOfThisUsersOwn) {
