@@ -1,8 +1,9 @@
-// The lines of a text, and the three-way merge of a text, as version control merges: a text edited
-// from `base`
-// (`mine`), and the text that `base` has become meanwhile (`theirs`). Lines changed on one side
-// only are taken; where both sides changed, the part of the text between what all three share
-// at their start and at their end holds both sides, marked as version control marks them.
+// The lines of a text, and the three-way merge of a text as git merge-file merges: a text
+// edited from `base` (`mine`), and the text that `base` has become meanwhile (`theirs`). The
+// lines that one side changed and the other did not are taken; a change that both sides made
+// alike is taken once; where both changed the same lines or lines that touch (a change against
+// a removal too), just those lines hold both sides, marked as version control marks them, and
+// marks no more than three lines apart are made one.
 #ifndef COURSES_EDIT_TEXT_MERGE_H_
 #define COURSES_EDIT_TEXT_MERGE_H_
 
