@@ -330,19 +330,27 @@ TEST_F(Edit, ASignalDuringTheEditKeepsTheTextAndSaysWhere) {
   }
 }
 
-// A $TMPDIR that others may write without the sticky bit would let them swap the text's folder:
-// the text goes to the private state folder instead.
+// A $TMPDIR that others may write without the sticky bit (its group, or everyone) would let
+// them swap the text's folder: the text goes to the private state folder instead.
 TEST_F(Edit, ATemporaryFolderThatOthersMayWriteIsNotUsed) {
   if (windowsProgram()) GTEST_SKIP() << "POSIX folders";
-  ::chmod(scratch_.path("tmp").c_str(), 0777);
+  const struct {
+    mode_t mode;
+    bool used;
+  } cases[] = {{0700, true},  {0755, true},  {01777, true}, {01770, true}, {0777, false},
+               {0770, false}, {0775, false}, {0730, false}, {0703, false}};
   ::setenv("XDG_STATE_HOME", scratch_.path("state").c_str(), 1);
-  editWith("open('where', 'w').write(path)");
+  for (const auto& c : cases) {
+    ::chmod(scratch_.path("tmp").c_str(), c.mode);
+    editWith("open('where', 'w').write(path)");
+    std::ifstream in(run_.path("where"));
+    const std::string where((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string folder =
+        scratch_.path(c.used ? "tmp/courses-edit-" : "state/courses/courses-edit-");
+    EXPECT_EQ(where.substr(0, folder.size()), folder) << std::oct << c.mode;
+    EXPECT_EQ(leftovers(), std::vector<std::string>{}) << std::oct << c.mode;
+  }
   ::unsetenv("XDG_STATE_HOME");
-  std::ifstream in(run_.path("where"));
-  const std::string where((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string state = scratch_.path("state/courses/courses-edit-");
-  EXPECT_EQ(where.substr(0, state.size()), state);
-  EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
 // Another user moves the text's folder away while the editor runs and puts one of their own in
