@@ -150,6 +150,50 @@ TEST_F(Versions, ASaveThatFailsAtItsLastStepKeepsNoVersion) {
   ::unsetenv("VISUAL");
 }
 
+// Versions are filed by the list's path: a folder made anew at that path, or another put in
+// its place (a fellow keeper's, swapped by name), is not the folder they were kept from, and
+// without a terminal to ask at nothing of theirs is restored into it.
+TEST_F(Versions, AVersionFromAnotherFolderIsNotRestored) {
+  run_.writeFile("vemo2.txt", kList);
+  addAndSave();
+  const std::string away = run_.folder() + ".away";
+  std::filesystem::rename(run_.folder(), away);
+  std::filesystem::create_directory(run_.folder());
+  const std::string theirs = std::string(kList) + "另一份\n";
+  run_.writeFile("vemo2.txt", theirs);
+  const Ran ran = options({"--restore", "1"});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_EQ(ran.err, "Version 1 of vemo2.txt was kept from a list in another folder: " +
+                         spelled(run_.folder()) +
+                         " was made anew or put in its place since\nvemo2.txt: nothing was "
+                         "restored\n");
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), theirs);
+  std::filesystem::remove_all(run_.folder());
+  std::filesystem::rename(away, run_.folder());
+  EXPECT_EQ(options({"--restore", "1"}).status, 0) << "from the folder it was kept from";
+}
+
+// A restore where the list was removed gives the new file the group and permission bits that
+// the list had, not those of any new file: an office's list stays the office's alone.
+TEST_F(Versions, ARestoreOntoARemovedListGivesBackItsGroupAndMode) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX groups and modes";
+  const gid_t group = ::geteuid() == 0 ? 61005 : ::getegid();
+  for (const mode_t mode : {0660, 0640, 0600, 0604}) {
+    run_.writeFile("vemo2.txt", kList);
+    ASSERT_EQ(::chown(run_.path("vemo2.txt").c_str(), static_cast<uid_t>(-1), group), 0);
+    ASSERT_EQ(::chmod(run_.path("vemo2.txt").c_str(), mode), 0);
+    addAndSave();
+    std::filesystem::remove(run_.path("vemo2.txt"));
+    EXPECT_EQ(options({"--restore", "1"}).status, 0) << std::oct << mode;
+    struct stat info {};
+    ASSERT_EQ(::stat(run_.path("vemo2.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(info.st_gid, group) << std::oct << mode;
+    EXPECT_EQ(run_.readRawFile("vemo2.txt"), kList) << std::oct << mode;
+    std::filesystem::remove_all(run_.stateHome());
+  }
+}
+
 TEST_F(Versions, AVersionIsAGzipFileOfThisUsersOwn) {
   if (windowsProgram()) GTEST_SKIP() << "the Windows program keeps them in its profile";
   run_.writeFile("vemo2.txt", kList);

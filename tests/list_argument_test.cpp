@@ -13,17 +13,6 @@
 
 namespace {
 
-// `path` as the program under test spells it: a Windows program sees the Linux folders through
-// Wine's drive Z:.
-std::string spelled(const std::string& path) {
-  if (!windowsProgram()) return path;
-  std::string windows = "Z:" + path;
-  for (char& c : windows) {
-    if (c == '/') c = '\\';
-  }
-  return windows;
-}
-
 // A name of these Big5 sources as it stands on the disk for the program under test: Wine keeps
 // a Windows name in UTF-8.
 std::string onDisk(const std::string& big5) {

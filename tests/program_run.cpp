@@ -55,6 +55,15 @@ bool windowsProgram() {
   return program.size() > 4 && program.compare(program.size() - 4, 4, ".exe") == 0;
 }
 
+std::string spelled(const std::string& path) {
+  if (!windowsProgram()) return path;
+  std::string windows = "Z:" + path;
+  for (char& c : windows) {
+    if (c == '/') c = '\\';
+  }
+  return windows;
+}
+
 std::string withPlatformLineEnds(const std::string& text) {
   if (!windowsProgram()) return text;
   std::string crlf;

@@ -138,6 +138,9 @@ class ProgramRun {
 // The program that the end-to-end tests run, and whether it is a Windows program.
 const char* programUnderTest();
 bool windowsProgram();
+// `path` as the program under test spells it: a Windows program sees the Linux folders through
+// Wine's drive Z:.
+std::string spelled(const std::string& path);
 // `text` with the line ends of the program under test: LF, or CR LF for a Windows program.
 std::string withPlatformLineEnds(const std::string& text);
 

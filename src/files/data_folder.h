@@ -83,8 +83,12 @@ class DataFolder {
 
   // A new empty file beside the data file that no other user can have made or linked first,
   // under a name that marks it as the program's (`name`), open as `fd`; it has the access of
-  // the data file that `old` describes (when not null) before any byte is written to it.
-  Temporary createTemporary(const FileFacts* old, std::filesystem::path& name, int& fd) const;
+  // the data file that `old` describes (when not null) before any byte is written to it. Where
+  // `old` is null and `was` is not, the file is made where none is, and gets the group and
+  // permission bits that a list at the name had once (POSIX), as far as this user may give
+  // them: without that group, its bits for no one but this user.
+  Temporary createTemporary(const FileFacts* old, const FileFacts* was, std::filesystem::path& name,
+                            int& fd) const;
   // Puts the closed temporary file `name` at the data file's name: over the file there when
   // `replacing`, or only while nothing is there.
   Swap replaceWith(const std::filesystem::path& name, bool replacing) const;
@@ -93,6 +97,10 @@ class DataFolder {
   // left beside the data file: regular files of this user's own under such names, nothing
   // else. Only for a caller that holds the save lock: no other save is then under way.
   void removeLeftovers() const;
+
+  // True, with what tells the folder apart from every other (its device and inode; on Windows
+  // its volume's serial number and its index there), where the system tells it.
+  bool identity(uint64_t& device, uint64_t& index) const;
 
   // The folder's descriptor, where the system can lock it; -1 otherwise.
   int lockableDescriptor() const { return readable_ ? folder_ : -1; }

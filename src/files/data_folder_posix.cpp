@@ -54,6 +54,16 @@ bool takeOldPermissions(int fd, const FileFacts* old) {
   return ::fchmod(fd, old->mode) == 0;
 }
 
+// Gives the new file made where a list was once the group and permission bits that list had,
+// `was`: without that group (one this user is not in), its bits for this user alone.
+bool takeEarlierPermissions(int fd, const FileFacts& was) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return false;
+  const bool grouped =
+      info.st_gid == was.group || ::fchown(fd, static_cast<uid_t>(-1), was.group) == 0;
+  return ::fchmod(fd, grouped ? was.mode & 0777 : was.mode & 0700) == 0;
+}
+
 // The folder refused a new file: the file itself may still take its new bytes.
 bool folderRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
@@ -120,8 +130,8 @@ bool DataFolder::swapKeeps(const FileFacts& facts) const {
   return facts.owner == ::geteuid() && facts.links == 1 && writable;
 }
 
-DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, std::filesystem::path& name,
-                                                  int& fd) const {
+DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, const FileFacts* was,
+                                                  std::filesystem::path& name, int& fd) const {
   fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
     name = temporaryName(name_.native());
@@ -133,13 +143,24 @@ DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, std::fil
     name.clear();
     return refused ? Temporary::kRefused : Temporary::kFailed;
   }
-  if (takeOldPermissions(fd, old)) return Temporary::kMade;
+  if (old == nullptr && was != nullptr ? takeEarlierPermissions(fd, *was)
+                                       : takeOldPermissions(fd, old)) {
+    return Temporary::kMade;
+  }
   // A group that only the file's owner can give it: the file keeps its own.
   (void)::close(fd);
   fd = -1;
   removeTemporary(name);
   name.clear();
   return Temporary::kRefused;
+}
+
+bool DataFolder::identity(uint64_t& device, uint64_t& index) const {
+  struct stat info;
+  if (folder_ < 0 || ::fstat(folder_, &info) != 0) return false;
+  device = info.st_dev;
+  index = info.st_ino;
+  return true;
 }
 
 DataFolder::Swap DataFolder::replaceWith(const std::filesystem::path& name, bool) const {

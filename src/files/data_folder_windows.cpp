@@ -200,6 +200,16 @@ DataFolder::DataFolder(const std::string& path) {
   readable_ = true;
 }
 
+bool DataFolder::identity(uint64_t& device, uint64_t& index) const {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (pinned_ == nullptr || !GetFileInformationByHandle(static_cast<HANDLE>(pinned_), &info)) {
+    return false;
+  }
+  device = info.dwVolumeSerialNumber;
+  index = (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  return true;
+}
+
 DataFolder::~DataFolder() {
   if (pinned_ != nullptr) CloseHandle(pinned_);
 }
@@ -258,8 +268,10 @@ bool DataFolder::swapKeeps(const FileFacts& facts) const {
 }
 
 // Shared with nobody while it is written.
-DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, std::filesystem::path& name,
-                                                  int& fd) const {
+// A file made where none is gets the folder's inherited access: the security descriptor of a
+// list that was there once is not kept (`was`).
+DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, const FileFacts*,
+                                                  std::filesystem::path& name, int& fd) const {
   fd = -1;
   if (filePath_.empty()) return Temporary::kFailed;
   const DWORD attributes = old != nullptr && (old->attributes & kKeptAttributes)

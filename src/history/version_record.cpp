@@ -72,6 +72,13 @@ std::string VersionRecord::text() const {
       out.append(" ").append(std::to_string(n));
     }
   }
+  if (knowsFolder) {
+    out.append("\nfolder ").append(std::to_string(folderDevice)).append(" ");
+    out.append(std::to_string(folderIndex));
+  }
+  if (knowsAccess) {
+    out.append("\naccess ").append(std::to_string(mode)).append(" ").append(std::to_string(group));
+  }
   out.append("\n");
   return out;
 }
@@ -108,6 +115,27 @@ bool VersionRecord::fromText(std::string_view text, VersionRecord& record) {
   for (size_t k = 0; k < kRecordKinds; ++k) {
     const uint64_t* counts = number + 4 * k;
     record.changes.count[k] = {counts[0], counts[1], counts[2], counts[3]};
+  }
+  return readWhere(text, record);
+}
+
+// The lines that say where the version was, which a record kept before them lacks.
+bool VersionRecord::readWhere(std::string_view text, VersionRecord& record) {
+  std::string value;
+  uint64_t number[2];
+  record.knowsFolder = valueOf(text, "folder", value);
+  if (record.knowsFolder) {
+    if (!numbersOf(value, number, 2)) return false;
+    record.folderDevice = number[0];
+    record.folderIndex = number[1];
+  }
+  record.knowsAccess = valueOf(text, "access", value);
+  if (record.knowsAccess) {
+    if (!numbersOf(value, number, 2) || number[0] > UINT32_MAX || number[1] > UINT32_MAX) {
+      return false;
+    }
+    record.mode = static_cast<uint32_t>(number[0]);
+    record.group = static_cast<uint32_t>(number[1]);
   }
   return true;
 }

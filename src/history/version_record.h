@@ -22,6 +22,12 @@ struct VersionRecord {
   uint64_t bytes = 0;   // its size in bytes
   uint32_t crc32 = 0;   // and their CRC-32, as zlib counts it
   ListChanges changes;  // what the save that replaced it changed
+  // Where it was: its folder's identity (see DataFolder::identity()), and its own group and
+  // permission bits; each known unless a record from before they were kept.
+  bool knowsFolder = false;
+  uint64_t folderDevice = 0, folderIndex = 0;
+  bool knowsAccess = false;
+  uint32_t mode = 0, group = 0;
 
   // "the menu's save", "a merge", "an edit", "a restore".
   static const char* kindWords(Kind kind);
@@ -30,6 +36,9 @@ struct VersionRecord {
   std::string text() const;
   // Reads `text`; false when it is not a record's text.
   static bool fromText(std::string_view text, VersionRecord& record);
+
+ private:
+  static bool readWhere(std::string_view text, VersionRecord& record);
 };
 
 #endif  // COURSES_HISTORY_VERSION_RECORD_H_

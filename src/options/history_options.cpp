@@ -302,14 +302,35 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
   return out ? 0 : 1;
 }
 
+// True, after saying so, when the record of version `number` tells that it was kept from a
+// list in another folder than `folder`, which stands at the list's path now: one made anew, or
+// another user's put in its place.
+bool fromAnotherFolder(size_t number, const VersionRecord& record, const DataFolder& folder,
+                       std::ostream& err) {
+  uint64_t device = 0, index = 0;
+  if (!record.knowsFolder || !folder.identity(device, index) ||
+      (device == record.folderDevice && index == record.folderIndex)) {
+    return false;
+  }
+  err << "Version " << number << " of vemo2.txt was kept from a list in another folder: "
+      << ShownPath{folder.filePath().parent_path()} << " was made anew or put in its place since\n";
+  return true;
+}
+
 int restoreVersion(const std::string& text, std::istream& in, bool typed, std::ostream& out,
                    std::ostream& err) {
+  // Opened once: the question, the look and the save are all of this very folder.
+  const DataFolder folder(kDataFileName);
   Kept kept;
   size_t number = 0;
   ReadVersion version;
   const int status =
       readNamedVersion("--restore", text, "Cannot restore", kept, number, version, err);
   if (status != 0) return status;
+  if (fromAnotherFolder(number, version.record, folder, err) && !typed) {
+    err << "vemo2.txt: nothing was restored\n";
+    return 1;
+  }
   if (typed) {
     err << versionLine(number, version.record, true, true, "") << '\n'
         << "Restore vemo2.txt to this version? [y/N] ";
@@ -327,7 +348,7 @@ int restoreVersion(const std::string& text, std::istream& in, bool typed, std::o
   const std::string restored = "vemo2.txt restored from version " + std::to_string(number) + " (" +
                                whenOf(version.record.replaced) +
                                "): " + ListSize::of(*version.school).words();
-  if (!list_save::restore(version.bytes, *version.school, err)) return 1;
+  if (!list_save::restore(folder, version.bytes, *version.school, version.record, err)) return 1;
   bool keptReplaced = false;
   try {
     const std::vector<History::Version> after = kept.history->versions();

@@ -62,7 +62,8 @@ FileReplacer::~FileReplacer() { discard(); }
 FileReplacer::Result FileReplacer::open() {
   if (looked_ && (way_ == Way::kInPlace || !folder_.swapKeeps(facts_))) return openInPlace();
   int fd = -1;
-  switch (folder_.createTemporary(looked_ ? &facts_ : nullptr, tempName_, fd)) {
+  switch (folder_.createTemporary(looked_ ? &facts_ : nullptr, hasWas_ ? &was_ : nullptr, tempName_,
+                                  fd)) {
     case DataFolder::Temporary::kMade:
       start(fd);
       return Result::kDone;

@@ -56,6 +56,12 @@ class FileReplacer {
   FileReplacer& operator=(const FileReplacer&) = delete;
   ~FileReplacer();  // puts the old bytes back, or removes the new file, unless committed
 
+  // Told before open(), where no file stood at the name: the new file gets what the list
+  // that stood there once had, `was` (see DataFolder::createTemporary()).
+  void madeLike(const FileFacts& was) {
+    was_ = was;
+    hasWas_ = true;
+  }
   Result open();
 
   // Where the new content goes after open(), through one large buffer, straight to the file.
@@ -107,6 +113,8 @@ class FileReplacer {
   bool looked_;  // a file stood at the name
   Way way_;
   FileFacts facts_;
+  FileFacts was_;  // what a list at the name once had, if `hasWas_`
+  bool hasWas_ = false;
   uint64_t listSize_;
   std::filesystem::path tempName_;        // the new file beside the old, until swapped
   int fd_ = -1;                           // the new file, or the data file itself when in place

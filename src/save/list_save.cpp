@@ -36,7 +36,20 @@ struct NewList {
   // False where the new list cannot be the bytes the file holds: a list that loaded, with
   // records added, never writes as the bytes it was loaded from.
   bool mayBeSame = true;
+  // Where no file stands at the name: what the list that stood there once had.
+  const FileFacts* was = nullptr;
 };
+
+// The record of the version that `list` replaces, in the file that the look `now` found in
+// `folder`: with where it was.
+VersionRecord recordOf(const NewList& list, const DataFolder& folder, const DataFileNow& now) {
+  VersionRecord record = list.replaced;
+  record.knowsFolder = folder.identity(record.folderDevice, record.folderIndex);
+  record.knowsAccess = true;
+  record.mode = now.facts.mode;
+  record.group = now.facts.group;
+  return record;
+}
 
 // Writes `list` through `file`, opened here: kDone when every byte reached it.
 FileReplacer::Result writeNewList(const NewList& list, FileReplacer& file) {
@@ -96,6 +109,7 @@ bool writeDataFile(const DataFolder& folder, const DataFileNow& now, const SaveL
   if (lock.excludesOthers()) folder.removeLeftovers();
   const bool looked = now.state != DataFileNow::State::kGone;
   FileReplacer file(folder, looked ? &now.facts : nullptr, now.listSize);
+  if (!looked && list.was != nullptr) file.madeLike(*list.was);
   FileReplacer::Result result = writeNewList(list, file);
   // A write that failed: the commit puts the old bytes back, and keeps their copy.
   if (result == FileReplacer::Result::kCannotWrite) result = file.commit();
@@ -107,7 +121,8 @@ bool writeDataFile(const DataFolder& folder, const DataFileNow& now, const SaveL
   std::unique_ptr<ReplacedVersion> version;
   if (result == FileReplacer::Result::kDone && looked) {
     const ByteSource replaced = [&file](const ByteSink& sink) { return file.readReplaced(sink); };
-    version = std::make_unique<ReplacedVersion>(folder.filePath(), replaced, list.replaced, out);
+    version = std::make_unique<ReplacedVersion>(folder.filePath(), replaced,
+                                                recordOf(list, folder, now), out);
   }
   if (result == FileReplacer::Result::kDone) result = file.commit();
   std::unique_ptr<FileReplacer> inPlace;
@@ -315,9 +330,9 @@ Edit saveEdit(const School& edited, const School& loaded, const ListChanges& cha
   }
 }
 
-bool restore(std::string_view bytes, const School& version, std::ostream& out) {
+bool restore(const DataFolder& folder, std::string_view bytes, const School& version,
+             const VersionRecord& kept, std::ostream& out) {
   try {
-    const DataFolder folder(kDataFileName);
     SaveLock lock(folder);
     if (!takeSaveLock(lock, out)) return false;
     std::unique_ptr<School> there;
@@ -327,6 +342,10 @@ bool restore(std::string_view bytes, const School& version, std::ostream& out) {
     list.bytes = bytes;
     list.replaced.kind = VersionRecord::Kind::kRestore;
     list.replaced.loads = there != nullptr;
+    FileFacts was;
+    was.mode = kept.mode;
+    was.group = kept.group;
+    if (kept.knowsAccess) list.was = &was;
     if (there != nullptr) {
       list.replaced.size = ListSize::of(*there);
       list.replaced.changes = ListChanges::between(*there, version);

@@ -10,7 +10,9 @@
 #include <ostream>
 #include <string_view>
 
+#include "files/data_folder.h"
 #include "history/list_changes.h"
+#include "history/version_record.h"
 
 class School;
 
@@ -34,10 +36,12 @@ enum class Edit {
 Edit saveEdit(const School& edited, const School& loaded, const ListChanges& changes,
               std::ostream& out);
 
-// Makes `bytes`, the bytes of a kept version that holds `version`, the data file of the
-// current working directory exactly; the list they replace is kept first, as any save keeps
-// it. True when the file holds them.
-bool restore(std::string_view bytes, const School& version, std::ostream& out);
+// Makes `bytes`, the bytes of a kept version that holds `version`, the data file of `folder`
+// exactly; the list they replace is kept first, as any save keeps it. Where no list stands
+// there, the new file gets the group and permission bits that `kept`, the version's record,
+// tells the list had. True when the file holds them.
+bool restore(const DataFolder& folder, std::string_view bytes, const School& version,
+             const VersionRecord& kept, std::ostream& out);
 
 }  // namespace list_save
 
