@@ -174,22 +174,44 @@ TEST(SharedFolder, AReadOnlyListIsRefusedAndLeftAsItWas) {
   EXPECT_EQ(run.listing(), std::vector<std::string>{"vemo2.txt"});
 }
 
-TEST(SharedFolder, AReaderThatSharesNoDeleteDoesNotStopTheSave) {
+// A save swaps a new file in where it may, on a share too, and the list's own handles share
+// its deletion so as not to stop it: alone, and while a reader holds the list as the program
+// itself does, the list is a new file after the save. A reader that shares no delete, as most
+// programs open a file, does not stop the save either: it is saved in place.
+TEST(SharedFolder, ASaveSwapsInANewFileUnlessAReaderSharesNoDelete) {
   if (!windowsProgram()) GTEST_SKIP() << "Windows' sharing";
   const std::string holder =
       std::filesystem::path(programUnderTest()).parent_path() / "hold_open.exe";
   ASSERT_TRUE(std::filesystem::exists(holder)) << holder;
-  ProgramRun run;
-  run.writeFile("vemo2.txt", sampleUniversity());
-  ProgramRun reader(run.folder());
-  reader.useProgram(holder);
-  reader.start();
-  ASSERT_TRUE(reader.await("held\n")) << reader.finish();
-  const std::string typed = addTeacher("物理學系", "新老師");
-  EXPECT_EQ(addAndSave(run, typed), kAddedAndSaved);
-  reader.finish();
-  EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(sampleUniversity(), typed));
-  EXPECT_EQ(run.listing(), std::vector<std::string>{"vemo2.txt"});
+  const struct {
+    const char* name;
+    std::vector<std::string> reader;  // the holder's words; none: no reader
+    bool swapped;
+  } cases[] = {{"no reader", {}, true},
+               {"a reader that shares all", {"sharing-all"}, true},
+               {"a reader that shares no delete", {"no-delete"}, false}};
+  for (const auto& c : cases) {
+    ProgramRun run;
+    run.writeFile("vemo2.txt", sampleUniversity());
+    const auto inode = [&run] {
+      struct stat info {};
+      return ::stat(run.path("vemo2.txt").c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const ino_t before = inode();
+    ProgramRun reader(run.folder());
+    if (!c.reader.empty()) {
+      reader.useProgram(holder);
+      reader.useArguments(c.reader);
+      reader.start();
+      ASSERT_TRUE(reader.await("held\n")) << c.name << ": " << reader.finish();
+    }
+    const std::string typed = addTeacher("物理學系", "新老師");
+    EXPECT_EQ(addAndSave(run, typed), kAddedAndSaved) << c.name;
+    if (!c.reader.empty()) reader.finish();
+    EXPECT_EQ(inode() != before, c.swapped) << c.name;
+    EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(sampleUniversity(), typed)) << c.name;
+    EXPECT_EQ(run.listing(), std::vector<std::string>{"vemo2.txt"}) << c.name;
+  }
 }
 
 }  // namespace
