@@ -1,7 +1,8 @@
 // Each kind of save, run again and again with the Nth of its allocations failing, for N = 0,
 // 1, 2, ... until one runs to its end, once with that allocation alone failing and once with
 // every one after it failing too: the data file is always exactly its old bytes or exactly the
-// new ones, a kept version is whole or absent, and what was said matches what happened.
+// new ones, a kept version is whole or absent, and what was said matches what happened. On
+// Windows, the system's replace failing half way too, the test standing in for it.
 #include <stdlib.h>
 
 #include <atomic>
@@ -26,6 +27,12 @@
 #include "options/list_editor.h"
 #include "save/list_loading.h"
 #include "save/list_save.h"
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include "files/system_replace.h"
+#endif
 
 namespace {
 
@@ -293,4 +300,70 @@ TEST_P(AllocationFailure, LeavesTheOldListOrTheNewOne) {
 INSTANTIATE_TEST_SUITE_P(EachSave, AllocationFailure, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& info) { return info.param.id; });
 
+#ifdef _WIN32
+// How the system's replace, which this test stands in for, fails: not at all; or as Windows
+// documents ERROR_UNABLE_TO_MOVE_REPLACEMENT where no backup is named, the replaced file gone
+// and the new one still at its own name, with the list's name then free, or taken meanwhile.
+enum class ReplaceFailure { kNone, kNameFree, kNameTaken };
+ReplaceFailure replaceFailure = ReplaceFailure::kNone;
+
+// A replace that the system left half done: the new list is put in place after all, or kept
+// beside it and named, and the list it replaced is kept as a version, since the file is gone.
+TEST(ReplaceFailure, AReplaceLeftHalfDoneKeepsBothLists) {
+  const struct {
+    const char* name;
+    ReplaceFailure failure;
+    const char* newList;  // the new list's file
+    bool saved;
+  } cases[] = {{"the name free", ReplaceFailure::kNameFree, kDataFileName, true},
+               {"the name taken", ReplaceFailure::kNameTaken, "vemo2.txt.new", false}};
+  for (const auto& c : cases) {
+    const Folder folder;
+    writeFile(kDataFileName, kList);
+    const std::shared_ptr<School> school = loadedWithATeacher();
+    FixedBuffer said;
+    std::ostream out(&said);
+    replaceFailure = c.failure;
+    const bool saved = list_save::saveMenu(*school, out);
+    replaceFailure = ReplaceFailure::kNone;
+    EXPECT_EQ(saved, c.saved) << c.name;
+    const std::string told = said.text();
+    const std::string leftAside =
+        "Cannot save vemo2.txt: the system took the old file away but did not put the new one "
+        "in its place; the new list is kept as ";
+    if (c.saved) {
+      EXPECT_EQ(told, "") << c.name;
+    } else {
+      EXPECT_EQ(told.substr(0, leftAside.size()), leftAside) << c.name;
+      EXPECT_EQ(told.substr(told.size() - 16), "vemo2.txt.new!!\n") << c.name;
+    }
+    const std::optional<std::string> list = readFile(c.newList);
+    ASSERT_TRUE(list.has_value()) << c.name;
+    EXPECT_NE(list->find("新老師"), std::string::npos) << c.name;
+    const Kept kept = keptVersions();
+    EXPECT_EQ(kept.count, 1u) << c.name;
+    EXPECT_EQ(kept.newest, kList) << c.name;
+    std::error_code gone;
+    std::filesystem::remove_all(kDataFileName, gone);  // the folder in the way
+  }
+}
+#endif
+
 }  // namespace
+
+#ifdef _WIN32
+bool system_replace::replace(const wchar_t* replaced, const wchar_t* replacement) {
+  if (replaceFailure == ReplaceFailure::kNone) {
+    return ReplaceFileW(replaced, replacement, nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                        nullptr) != 0;
+  }
+  // Gone from its name: moved away and removed, as the system moves a file that is still open.
+  const std::wstring away = std::wstring(replaced) + L".gone";
+  MoveFileExW(replaced, away.c_str(), 0);
+  DeleteFileW(away.c_str());
+  if (replaceFailure == ReplaceFailure::kNameTaken) CreateDirectoryW(replaced, nullptr);
+  SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+  return false;
+}
+#endif

@@ -51,11 +51,13 @@ class DataFolder {
   };
   // What putting the new file at the data file's name came to.
   enum class Swap {
-    kDone,     // the name holds the new file, durably where the system can make it so
-    kRefused,  // the file cannot be swapped as it is (a reader that shares no delete): the
-               // new file is still beside it
-    kTaken,    // another file was put at the name meanwhile
-    kFailed,   // the swap failed
+    kDone,       // the name holds the new file, durably where the system can make it so
+    kRefused,    // the file cannot be swapped as it is (a reader that shares no delete): the
+                 // new file is still beside it
+    kTaken,      // another file was put at the name meanwhile
+    kFailed,     // the swap failed; the old file is still at the name
+    kLeftAside,  // the system took the old file away but put the new one in no place: the
+                 // name is empty, and the new file is still beside it, at `name`
   };
 
   // The data file at `path`, its folder opened now.
@@ -90,8 +92,9 @@ class DataFolder {
   Temporary createTemporary(const FileFacts* old, const FileFacts* was, std::filesystem::path& name,
                             int& fd) const;
   // Puts the closed temporary file `name` at the data file's name: over the file there when
-  // `replacing`, or only while nothing is there.
-  Swap replaceWith(const std::filesystem::path& name, bool replacing) const;
+  // `replacing`, or only while nothing is there. On kLeftAside, `name` is where the new file
+  // is now, under a name that no clean-up removes where it could be given one.
+  Swap replaceWith(std::filesystem::path& name, bool replacing) const;
   void removeTemporary(const std::filesystem::path& name) const;
   // Removes the temporary files that this user's saves, cut short by a kill or a power cut,
   // left beside the data file: regular files of this user's own under such names, nothing
@@ -106,6 +109,8 @@ class DataFolder {
   int lockableDescriptor() const { return readable_ ? folder_ : -1; }
 
  private:
+  // Windows: after a replace that the system left half done.
+  Swap putInPlaceAfterAll(std::filesystem::path& name) const;
   // The prefix of the temporary files beside the data file named `name`.
   static std::string temporaryPrefix(const std::string& name);
   // A temporary file's name: the prefix and six random letters or digits.

@@ -163,7 +163,7 @@ bool DataFolder::identity(uint64_t& device, uint64_t& index) const {
   return true;
 }
 
-DataFolder::Swap DataFolder::replaceWith(const std::filesystem::path& name, bool) const {
+DataFolder::Swap DataFolder::replaceWith(std::filesystem::path& name, bool) const {
   if (::renameat(folder_, name.c_str(), folder_, name_.c_str()) != 0) return Swap::kFailed;
   // Make the rename itself durable. The new bytes are in place whatever this answers, and some
   // folders cannot be synced (a file system without it, a folder this user may not list).

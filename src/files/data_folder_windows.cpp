@@ -11,6 +11,7 @@
 
 #include "files/data_folder.h"
 #include "files/native_path.h"
+#include "files/system_replace.h"
 
 namespace {
 
@@ -325,7 +326,7 @@ DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, const Fi
   return Temporary::kMade;
 }
 
-DataFolder::Swap DataFolder::replaceWith(const std::filesystem::path& name, bool replacing) const {
+DataFolder::Swap DataFolder::replaceWith(std::filesystem::path& name, bool replacing) const {
   const std::filesystem::path from = folderPath_ / name;
   if (!replacing) {
     // Only while nothing is there: a list that another copy has made meanwhile stays.
@@ -345,10 +346,10 @@ DataFolder::Swap DataFolder::replaceWith(const std::filesystem::path& name, bool
   }
   // The replaced file's access, attributes, creation time, object identifier and streams go to
   // the new one.
-  const bool swapped = ReplaceFileW(filePath_.c_str(), from.c_str(), nullptr,
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                                    nullptr, nullptr);
+  const bool swapped = system_replace::replace(filePath_.c_str(), from.c_str());
   const DWORD error = GetLastError();
+  BY_HANDLE_FILE_INFORMATION info;
+  const bool known = GetFileInformationByHandle(replaced, &info);
   CloseHandle(replaced);
   if (swapped) return Swap::kDone;
   switch (error) {
@@ -357,9 +358,28 @@ DataFolder::Swap DataFolder::replaceWith(const std::filesystem::path& name, bool
     case ERROR_LOCK_VIOLATION:
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
       return Swap::kRefused;
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+      // Done half way: unless the name still holds the old file, the new one is the list.
+      if (known && holds(factsOf(info))) return Swap::kFailed;
+      return putInPlaceAfterAll(name);
     default:
       return Swap::kFailed;
   }
+}
+
+// The system took the old file away, or moved it to another name, without putting the new one
+// in its place: the new one is the list now, and is put at the name after all, or else kept
+// beside it under a name that no clean-up takes for a leftover.
+DataFolder::Swap DataFolder::putInPlaceAfterAll(std::filesystem::path& name) const {
+  const std::filesystem::path from = folderPath_ / name;
+  if (MoveFileExW(from.c_str(), filePath_.c_str(), MOVEFILE_WRITE_THROUGH)) return Swap::kDone;
+  std::filesystem::path kept = name_;
+  kept += L".new";
+  if (MoveFileExW(from.c_str(), (folderPath_ / kept).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    name = kept;
+  }
+  return Swap::kLeftAside;
 }
 
 void DataFolder::removeTemporary(const std::filesystem::path& name) const {

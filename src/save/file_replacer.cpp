@@ -167,6 +167,12 @@ FileReplacer::Result FileReplacer::commitNewFile(bool written) {
     return Result::kReplacedMeanwhile;
   }
   const DataFolder::Swap swapped = folder_.replaceWith(tempName_, looked_);
+  if (swapped == DataFolder::Swap::kLeftAside) {
+    // The new list is the only list now: it stays.
+    leftAside_ = folder_.filePath().parent_path() / tempName_;
+    tempName_.clear();
+    return Result::kLeftAside;
+  }
   if (swapped != DataFolder::Swap::kDone) {
     discard();
     return swapped == DataFolder::Swap::kRefused ? Result::kSwapRefused

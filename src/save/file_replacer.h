@@ -43,6 +43,8 @@ class FileReplacer {
     kNoPrivateFolder,    // a save in place found no private folder for its backup
     kReplacedMeanwhile,  // another file stands at the name than the one looked at
     kSwapRefused,        // commit(): the file cannot be swapped; nothing was written
+    kLeftAside,          // commit(): the system took the old file away but did not put the new
+                         // one in its place, which is kept beside it (leftAsidePath())
   };
   enum class Way { kBest, kInPlace };
 
@@ -85,9 +87,11 @@ class FileReplacer {
   bool readReplaced(const ByteSink& sink) const;
 
   // Finishes the new content and puts it in place. The old file is unchanged unless the result
-  // is kDone.
+  // is kDone or kLeftAside.
   Result commit();
 
+  // After kLeftAside, where the new file is.
+  const std::filesystem::path& leftAsidePath() const { return leftAside_; }
   // After a failed save in place, where a copy of the old bytes is kept; empty otherwise.
   const std::filesystem::path& backupPath() const { return keptBackup_; }
   // Why open() found no private folder (kNoPrivateFolder): what is wrong with the folder at
@@ -121,6 +125,7 @@ class FileReplacer {
   int backupFd_ = -1;                     // the backup, while saving in place
   std::unique_ptr<BackupFolder> backup_;  // its folder
   std::filesystem::path keptBackup_;
+  std::filesystem::path leftAside_;
   std::string whyNoPrivateFolder_;
   std::unique_ptr<Buffer> buffer_;
   bool finished_ = false;  // finishWriting() ran

@@ -97,6 +97,11 @@ void reportFailure(FileReplacer::Result result, const FileReplacer& used, std::o
     case FileReplacer::Result::kReplacedMeanwhile:
       out << "Cannot save vemo2.txt: another file was put in its place during the save!!\n";
       break;
+    case FileReplacer::Result::kLeftAside:
+      out << "Cannot save vemo2.txt: the system took the old file away but did not put the new "
+             "one in its place; the new list is kept as "
+          << ShownPath{used.leftAsidePath()} << "!!\n";
+      break;
   }
 }
 
@@ -140,6 +145,8 @@ bool writeDataFile(const DataFolder& folder, const DataFileNow& now, const SaveL
     if (version != nullptr) version->saved();
     return true;
   }
+  // The old file is gone: its version is the one copy of the list it held.
+  if (result == FileReplacer::Result::kLeftAside && version != nullptr) version->saved();
   reportFailure(result, inPlace != nullptr ? *inPlace : file, out);
   return false;
 }
