@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "base/keyed_hash.h"
+#include "colliding_names.h"
 #include "list/data_reader.h"
 #include "list/teacher_registry.h"
 #include "test_support.h"
@@ -57,47 +58,10 @@ TEST(KeyedHash, GivesSipHashsOwnTestValues) {
   }
 }
 
-// Names crafted to collide under the standard library's hash of bytes, whatever its seed: it
-// mixes each 8 bytes alone, invertibly, and a difference in the top bit alone passes its
-// multiplication unchanged, so two blocks whose mixes differ there and the two that follow
-// whose mixes differ there too leave the same hash. Each of 10 such pairs chosen either way
-// gives 1,024 names.
-std::vector<std::string> namesCollidingInTheStandardHash() {
-  constexpr uint64_t kMul = 0xc6a4a7935bd1e995u;
-  uint64_t inverse = kMul;
-  for (int i = 0; i < 5; ++i) inverse *= 2 - kMul * inverse;
-  const auto mix = [](uint64_t k) {
-    k *= kMul;
-    return (k ^ (k >> 47)) * kMul;
-  };
-  const auto unmix = [inverse](uint64_t y) {
-    y *= inverse;
-    return (y ^ (y >> 47)) * inverse;
-  };
-  const auto bytes = [](uint64_t word) {
-    std::string eight(8, '\0');
-    std::memcpy(&eight[0], &word, 8);
-    return eight;
-  };
-  constexpr uint64_t kTop = uint64_t{1} << 63;
-  std::vector<std::string> names = {""};
-  for (uint64_t pair = 1; pair <= 10; ++pair) {
-    const uint64_t a = 0x4142434445464700u + pair, b = 0x6162636465666700u + pair;
-    const std::string either[2] = {bytes(a) + bytes(b),
-                                   bytes(unmix(mix(a) ^ kTop)) + bytes(unmix(mix(b) ^ kTop))};
-    std::vector<std::string> longer;
-    for (const std::string& name : names) {
-      for (const std::string& chunk : either) longer.push_back(name + chunk);
-    }
-    names.swap(longer);
-  }
-  return names;
-}
-
 // A table of names from the file is keyed by the run's hash: names that all collide under the
 // standard library's hash are all apart under it.
 TEST(KeyedNameHash, NamesCraftedToCollideForTheStandardHashAreApart) {
-  const std::vector<std::string> names = namesCollidingInTheStandardHash();
+  const std::vector<std::string> names = collidingNames(1024);
   ASSERT_EQ(names.size(), 1024u);
   std::set<size_t> standard, keyed;
   for (const std::string& name : names) {
