@@ -395,6 +395,31 @@ TEST_F(Versions, AVersionCutShortIsReportedAndRefused) {
   EXPECT_EQ(run_.readRawFile("vemo2.txt"), list);
 }
 
+// The listing reads each version's record and sums from its two ends, and inflates none: one
+// damaged inside ends as it was kept and is listed, and is found once it is shown or restored.
+TEST_F(Versions, AVersionDamagedInsideIsListedAndFoundWhenRead) {
+  if (windowsProgram()) GTEST_SKIP() << "the history is read where the POSIX program keeps it";
+  run_.writeFile("vemo2.txt", sampleUniversity());
+  addAndSave();
+  const std::string version = versionsFolder() + "/000001.txt.gz";
+  const std::string listed = masked(options({"--history"}).out);
+  {
+    std::fstream file(version, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(version) / 2));
+    file.put('\x55');
+  }
+  EXPECT_EQ(masked(options({"--history"}).out), listed);
+  const std::string list = run_.readRawFile("vemo2.txt");
+  const Ran restore = options({"--restore", "1"});
+  EXPECT_EQ(restore.err,
+            "Cannot restore version 1 of vemo2.txt: it cannot be read whole: the file is "
+            "damaged\n");
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_EQ(options({"--history", "1"}).err,
+            "Cannot show version 1 of vemo2.txt: it cannot be read whole: the file is damaged\n");
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), list);
+}
+
 TEST_F(Versions, AStateFolderThatIsNotPrivateKeepsNoVersionAndTheSaveGoesOn) {
   if (windowsProgram()) GTEST_SKIP() << "POSIX permissions";
   struct Case {

@@ -6,6 +6,7 @@
 #define COURSES_FILES_FILE_IO_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace file_io {
@@ -19,6 +20,8 @@ bool readRest(int fd, std::string& bytes, size_t expected);
 bool writeAll(int fd, const char* data, size_t size);
 // True when the next read or write of `fd` is at the file's first byte.
 bool seekStart(int fd);
+// True when the next read or write of `fd` is at byte `offset`.
+bool seekTo(int fd, uint64_t offset);
 // True when the file ends where the writes so far have ended.
 bool cutHere(int fd);
 // True when what was written to `fd` is on the disk.

@@ -29,6 +29,11 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 bool seekStart(int fd) { return ::lseek(fd, 0, SEEK_SET) == 0; }
 
+bool seekTo(int fd, uint64_t offset) {
+  return offset <= INT64_MAX &&
+         ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
+}
+
 bool cutHere(int fd) {
   const off_t end = ::lseek(fd, 0, SEEK_CUR);
   return end >= 0 && ::ftruncate(fd, end) == 0;

@@ -29,6 +29,11 @@ bool writeAll(int fd, const char* data, size_t size) {
 
 bool seekStart(int fd) { return _lseeki64(fd, 0, SEEK_SET) == 0; }
 
+bool seekTo(int fd, uint64_t offset) {
+  return offset <= INT64_MAX &&
+         _lseeki64(fd, static_cast<long long>(offset), SEEK_SET) == static_cast<long long>(offset);
+}
+
 bool cutHere(int fd) {
   const long long end = _telli64(fd);
   return end >= 0 && _chsize_s(fd, end) == 0;

@@ -205,4 +205,49 @@ Read read(int fd, std::string& comment, std::string* bytes) {
   return got == 0 ? Read::kWhole : Read::kDamaged;
 }
 
+Read look(int fd, uint64_t fileSize, std::string& comment, Trailer& trailer) {
+  comment.clear();
+  Stream stream(false);
+  if (!stream.start()) return Read::kDamaged;
+  gz_header header{};
+  std::vector<char> text(kLongestComment + 1, '\0');
+  header.comment = reinterpret_cast<Bytef*>(text.data());
+  header.comm_max = static_cast<uInt>(kLongestComment);
+  if (inflateGetHeader(&stream.z, &header) != Z_OK) return Read::kDamaged;
+  // Byte by byte, so that inflate stops at the header's end and takes none of the data.
+  char byte = 0;
+  char out = 0;
+  while (header.done == 0) {
+    const long long got = file_io::readSome(fd, &byte, 1);
+    if (got < 0) return Read::kUnreadable;
+    if (got == 0) return Read::kCut;
+    stream.z.next_in = reinterpret_cast<Bytef*>(&byte);
+    stream.z.avail_in = 1;
+    stream.z.next_out = reinterpret_cast<Bytef*>(&out);
+    stream.z.avail_out = 1;
+    const int result = inflate(&stream.z, Z_BLOCK);
+    if (result == Z_MEM_ERROR) throw std::bad_alloc();
+    if (result != Z_OK && result != Z_BUF_ERROR) return Read::kDamaged;
+  }
+  if (header.done != 1) return Read::kDamaged;  // not a gzip header
+  comment.assign(text.data(), std::find(text.begin(), text.end() - 1, '\0') - text.begin());
+  unsigned char tail[8];
+  if (fileSize < 8 || !file_io::seekTo(fd, fileSize - 8)) return Read::kCut;
+  size_t have = 0;
+  while (have < sizeof tail) {
+    const long long got =
+        file_io::readSome(fd, reinterpret_cast<char*>(tail) + have, sizeof tail - have);
+    if (got < 0) return Read::kUnreadable;
+    if (got == 0) return Read::kCut;
+    have += static_cast<size_t>(got);
+  }
+  const auto word = [&tail](int at) {
+    return uint32_t{tail[at]} | uint32_t{tail[at + 1]} << 8 | uint32_t{tail[at + 2]} << 16 |
+           uint32_t{tail[at + 3]} << 24;
+  };
+  trailer.crc32 = word(0);
+  trailer.size = word(4);
+  return Read::kWhole;
+}
+
 }  // namespace gzip_file

@@ -31,6 +31,16 @@ enum class Read {
 // or the header could not be read), and its bytes into `*bytes` unless that is null.
 Read read(int fd, std::string& comment, std::string* bytes);
 
+// What a gzip file says of itself without a byte of it inflated: its header's comment, and
+// its trailer's CRC-32 and length (modulo 2^32) of the bytes it holds.
+struct Trailer {
+  uint32_t crc32 = 0;
+  uint32_t size = 0;
+};
+// Reads the header of the gzip file at `fd`, of `fileSize` bytes, and its trailer: kWhole when
+// both were read (the bytes between are not looked at), kCut when the file ends first.
+Read look(int fd, uint64_t fileSize, std::string& comment, Trailer& trailer);
+
 }  // namespace gzip_file
 
 #endif  // COURSES_HISTORY_GZIP_FILE_H_

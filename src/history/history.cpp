@@ -78,6 +78,38 @@ std::vector<History::Version> History::versions() const {
   return versions;
 }
 
+bool History::look(const Version& version, VersionRecord& record, bool& recordRead,
+                   std::string& why) const {
+  recordRead = false;
+  const int fd = folder_.openToRead(version.name);
+  if (fd < 0) {
+    why = "the file cannot be opened";
+    return false;
+  }
+  std::string comment;
+  gzip_file::Trailer trailer;
+  gzip_file::Read read;
+  {
+    const file_io::Closer opened(fd);
+    read = gzip_file::look(fd, version.fileSize, comment, trailer);
+  }
+  recordRead = VersionRecord::fromText(comment, record);
+  if (read != gzip_file::Read::kWhole) {
+    why = whyNotWhole(read);
+    return false;
+  }
+  if (!recordRead) {
+    why = "its record cannot be read";
+    return false;
+  }
+  // A file cut short ends in other bytes than the sums it was kept with.
+  if (trailer.crc32 != record.crc32 || trailer.size != static_cast<uint32_t>(record.bytes)) {
+    why = whyNotWhole(gzip_file::Read::kCut);
+    return false;
+  }
+  return true;
+}
+
 bool History::read(const Version& version, VersionRecord& record, bool& recordRead,
                    std::string* bytes, std::string& why) const {
   recordRead = false;

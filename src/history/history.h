@@ -47,6 +47,11 @@ class History {
   // holds what could be read of it, `recordRead` tells whether any.
   bool read(const Version& version, VersionRecord& record, bool& recordRead, std::string* bytes,
             std::string& why) const;
+  // Reads `version`'s record, and sees that the file ends as it was kept (its trailer's sums
+  // are the record's), without a byte of it inflated: what read() says of it, but that a
+  // version damaged inside passes.
+  bool look(const Version& version, VersionRecord& record, bool& recordRead,
+            std::string& why) const;
 
   // Keeps the bytes of `source` as the newest version, with `record` (whose bytes and crc32 it
   // fills in), synced before it is named. False, with why in `why`, when it could not; nothing

@@ -111,13 +111,13 @@ std::string versionLine(size_t number, const VersionRecord& record, bool recordR
   return line + "held " + record.size.words() + "; " + record.changes.words();
 }
 
-// The line of `--history` for the version `number`, read to its end to see that it is whole.
+// The line of `--history` for the version `number`, looked at to see that it ends as it was
+// kept.
 std::string versionLine(size_t number, const Kept& kept) {
   VersionRecord record;
   bool recordRead = false;
   std::string why;
-  const bool whole =
-      kept.history->read(kept.versions[number - 1], record, recordRead, nullptr, why);
+  const bool whole = kept.history->look(kept.versions[number - 1], record, recordRead, why);
   return versionLine(number, record, recordRead, whole, why);
 }
 
