@@ -141,11 +141,10 @@ struct CollegeText {
 // Where the line that starts at `start` ends (`end`: its line end, or the text's end) and the
 // next begins. A line ends with LF, CR LF, or a CR alone, as old Mac editors end it.
 size_t lineEndAfter(std::string_view text, size_t start, size_t& end) {
-  end = text.find_first_of("\r\n", start);
-  if (end == std::string_view::npos) {
-    end = text.size();
-    return end;
-  }
+  // A byte at a time: find_first_of() looks each byte up in the set, which costs a call each.
+  end = start;
+  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+  if (end == text.size()) return end;
   return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
@@ -159,8 +158,8 @@ class Reader {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     names_.reserve(text.size());  // Big5 is never longer than its UTF-8
     // A course takes five lines: room for every course at once, never moved as it grows.
-    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n') +
-                                             std::count(text.begin(), text.end(), '\r'));
+    size_t lines = 0;
+    for (const char c : text) lines += c == '\n' || c == '\r';  // one pass
     courses_.reserve(lines / 5 + 1);
     size_t start = 0;
     while (start < text.size()) {

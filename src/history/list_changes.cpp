@@ -1,5 +1,6 @@
 #include "history/list_changes.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -105,9 +106,21 @@ struct CourseKeyHash {
   }
 };
 
+// True when two courses read the same in every field.
+bool sameCourse(const Course& a, const Course& b) {
+  return a.code.view() == b.code.view() && a.year == b.year && a.semester == b.semester &&
+         a.name.view() == b.name.view() && a.teacherName().view() == b.teacherName().view();
+}
+
 // The courses of one unit in both lists: matched by code, year and semester, in their order.
 void compareCourses(const std::vector<const Course*>& before,
                     const std::vector<const Course*>& after, ListChanges::Count& count) {
+  // Most units of two versions are alike, course by course: nothing to match then.
+  if (before.size() == after.size() &&
+      std::equal(before.begin(), before.end(), after.begin(),
+                 [](const Course* a, const Course* b) { return sameCourse(*a, *b); })) {
+    return;
+  }
   std::unordered_map<CourseKey, std::vector<const Course*>, CourseKeyHash> waiting;
   waiting.reserve(before.size());
   for (auto it = before.rbegin(); it != before.rend(); ++it) {
@@ -176,8 +189,12 @@ ListChanges ListChanges::between(const School& before, const School& after) {
     const UnitView& old = found != unitsBefore.end() ? found->second : kNoUnit;
     if (found == unitsBefore.end()) ++units.added;
     ListChanges::Count unitTeachers;
-    compareKeys(old.teachers, entry.second.teachers, unitTeachers);
-    const uint64_t renamed = renamedTeachers(old.teachers, entry.second.teachers);
+    if (old.teachers != entry.second.teachers) {
+      compareKeys(old.teachers, entry.second.teachers, unitTeachers);
+    }
+    const uint64_t renamed = old.teachers == entry.second.teachers
+                                 ? 0
+                                 : renamedTeachers(old.teachers, entry.second.teachers);
     teachers.added += unitTeachers.added - renamed;
     teachers.removed += unitTeachers.removed - renamed;
     teachers.renamed += renamed;

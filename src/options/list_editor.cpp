@@ -267,8 +267,8 @@ void keepOvertaken(EditFile& file, std::ostream& err) {
 // onto the list as it is now, three ways, as version control merges. True when it was: `file`
 // then holds the merged text, and `loaded` the list it was merged onto. Otherwise the text is
 // kept and named.
-bool carryOver(std::unique_ptr<School>& loaded, std::string& baseText, EditFile& file,
-               std::istream& in, std::ostream& err) {
+bool carryOver(std::unique_ptr<School>& loaded, EditFile& file, std::istream& in,
+               std::ostream& err) {
   err << "vemo2.txt changed while it was being edited (another copy saved it, or it was edited "
          "or removed).\nCarry the edit over onto the list as it is now (c), or leave without "
          "saving (q)? [c] ";
@@ -303,7 +303,6 @@ bool carryOver(std::unique_ptr<School>& loaded, std::string& baseText, EditFile&
     return false;
   }
   loaded = std::move(now);
-  baseText = theirs.text();
   if (conflict) {
     err << "Carried over. Where both changed the same lines, the text holds both, between "
            "<<<<<<< and >>>>>>>: keep what you want and remove the marks.\n";
@@ -315,29 +314,36 @@ bool carryOver(std::unique_ptr<School>& loaded, std::string& baseText, EditFile&
 
 // Records the text of `file` as kept for `keptEdit`, made on `base`, if it is kept when this
 // goes.
+// The base is the text of `loaded` as it is when the edit ends (the list that a carried-over
+// edit was carried onto): made again only then, since it is the rare case.
 struct KeptRecorder {
   const EditFile& file;
   const KeptEdit& keptEdit;
-  const std::string& base;
+  const std::unique_ptr<School>& loaded;
   ~KeptRecorder() {
     if (!file.kept()) return;
     try {
-      (void)keptEdit.record(file.path(), base);
+      StringOutput base;
+      if (TextForm::write(*loaded, kLineEnd, base)) (void)keptEdit.record(file.path(), base.text());
     } catch (const std::bad_alloc&) {
       // Unrecorded, the text is still kept, and the edit has said where.
     }
   }
 };
 
-// The text to hand out for `base`: the list's text, or, when an earlier edit's text is kept and
-// the person at the terminal goes on from it (`wentOn`), that text carried over onto the list
-// as it is now. Without a terminal, a kept text is named and left.
-std::string goOnFromKept(const KeptEdit& keptEdit, const std::string& base, bool typed,
-                         std::istream& in, std::ostream& err, bool& wentOn) {
+// An earlier edit's text that is kept: where, the text, and the list's text it was made on.
+struct Kept {
   std::filesystem::path path;
-  std::string text, keptBase;
-  if (!keptEdit.find(path, text, keptBase)) return base;
-  err << "An edit of vemo2.txt that was not saved is kept in " << ShownPath{path} << '\n';
+  std::string text, base;
+};
+
+// The text to hand out for `base`, the list's text, where an earlier edit's text is `kept`:
+// the list's text, or, when the person at the terminal goes on from it (`wentOn`), the kept
+// text carried over onto the list as it is now. Without a terminal, a kept text is named and
+// left.
+std::string goOnFromKept(const KeptEdit& keptEdit, const Kept& kept, const std::string& base,
+                         bool typed, std::istream& in, std::ostream& err, bool& wentOn) {
+  err << "An edit of vemo2.txt that was not saved is kept in " << ShownPath{kept.path} << '\n';
   if (!typed) {
     err << "(courses --edit at a terminal can go on from it)\n";
     return base;
@@ -357,7 +363,7 @@ std::string goOnFromKept(const KeptEdit& keptEdit, const std::string& base, bool
     }
   }
   bool conflict = false;
-  std::string merged = text_merge::merge(keptBase, TextForm::withoutReports(text), base,
+  std::string merged = text_merge::merge(kept.base, TextForm::withoutReports(kept.text), base,
                                          "your edit", "vemo2.txt now", kLineEnd, conflict);
   wentOn = true;
   if (conflict) {
@@ -372,25 +378,35 @@ std::string goOnFromKept(const KeptEdit& keptEdit, const std::string& base, bool
 int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err) {
   std::unique_ptr<School> loaded = loadSchoolForOption(err);
   if (loaded == nullptr) return 1;
-  StringOutput handedOut;
-  const bool editable = TextForm::write(*loaded, kLineEnd, handedOut);
-  std::string base = handedOut.text();  // the list's text that the edit is made on
-  if (!editable) {
-    reportUneditable(err);
-    return 1;
-  }
   const KeptEdit keptEdit(DataFolder(kDataFileName).filePath());
+  Kept kept;
+  const bool found = keptEdit.find(kept.path, kept.text, kept.base);
+  // Where an earlier edit's text is kept, the list's own text is made here, to carry it over
+  // onto; else it is written straight into the file, and never held whole.
+  std::string text;
   bool wentOn = false;
-  std::string text = goOnFromKept(keptEdit, base, typed, in, err, wentOn);
+  if (found) {
+    StringOutput base;
+    if (!TextForm::write(*loaded, kLineEnd, base)) {
+      reportUneditable(err);
+      return 1;
+    }
+    text = goOnFromKept(keptEdit, kept, base.text(), typed, in, err, wentOn);
+  }
   EditFile file;
   // However the edit ends, a text that it keeps is found again by the next.
-  const KeptRecorder recorder{file, keptEdit, base};
+  const KeptRecorder recorder{file, keptEdit, loaded};
   std::string failure;
   if (!file.create(failure)) {
     err << "Cannot edit vemo2.txt: " << failure << '\n';
     return 1;
   }
-  file.stream() << text;
+  if (found) {
+    file.stream() << text;
+  } else if (!TextForm::write(*loaded, kLineEnd, file.stream())) {
+    reportUneditable(err);
+    return 1;
+  }
   if (wentOn) keptEdit.forget();
   if (!file.finishWriting()) {
     err << "Cannot edit vemo2.txt: cannot write " << ShownPath{file.path()} << '\n';
@@ -418,7 +434,7 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     try {
       edited = lookAtEdit(*loaded, first, file, typed, in, out, err);
       if (edited == Edited::kOvertaken) {
-        edited = carryOver(loaded, base, file, in, err) ? Edited::kAgain : Edited::kNotSaved;
+        edited = carryOver(loaded, file, in, err) ? Edited::kAgain : Edited::kNotSaved;
       }
     } catch (const std::bad_alloc&) {
       // The person's edit is never lost: whatever ends it, the text stays, and is named.
