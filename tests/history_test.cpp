@@ -296,6 +296,46 @@ TEST_F(Versions, AVersionAgainstTheListShowsExactlyTheChangedLines) {
             "No version 2 of vemo2.txt is kept: the oldest is 1\n");
 }
 
+// The listing of a version against the list is diff -u's of their two texts, wherever the
+// change is: at the text's first list line, at its last, at both, and lines added and removed.
+TEST_F(Versions, AVersionAgainstTheListListsWhatDiffDoes) {
+  if (windowsProgram()) GTEST_SKIP() << "the editor is a POSIX command";
+  if (std::system("diff --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs diff";
+  const struct {
+    const char* name;
+    const char* sed;  // what the edit does to the text: sed's words, quoted for the shell
+  } cases[] = {
+      {"the school's line, the first after the notes", u8"'/^學校: /s/$/甲/'"},
+      {"the last line", u8"'$s/$/甲/'"},
+      {"the first and the last", u8"-e '/^學校: /s/$/甲/' -e '$s/$/甲/'"},
+      {"a teacher added", u8"'0,/^    教師: /s//    教師: 新老師\\n    教師: /'"},
+      {"a course's lines removed", u8"'/課程: 微積分/,+4d'"},
+  };
+  const std::string before = run_.path("before.txt"), now = run_.path("now.txt");
+  for (const auto& c : cases) {
+    run_.writeFile("vemo2.txt", sampleUniversity());
+    const std::string editor =
+        "f() { cp \"$1\" '" + before + "'; sed -i " + c.sed + " \"$1\"; }; f";
+    ::setenv("VISUAL", editor.c_str(), 1);
+    ASSERT_EQ(options({"--edit"}).status, 0) << c.name;
+    ::setenv("VISUAL", ("cp \"$1\" '" + now + "' #").c_str(), 1);
+    options({"--edit"});
+    ::unsetenv("VISUAL");
+    const std::string reference = run_.path("reference.txt");
+    ASSERT_EQ(std::system(("diff -U3 '" + before + "' '" + now +
+                           "' | tail -n +3 | iconv -f UTF-8 " + "-t BIG5 > '" + reference + "'")
+                              .c_str()),
+              0)
+        << c.name;
+    const std::string shown = options({"--history", "1"}).out;
+    const std::string header = "--- version 1\n+++ vemo2.txt\n";
+    const size_t at = shown.find(header);
+    ASSERT_NE(at, std::string::npos) << c.name << ": " << shown;
+    EXPECT_EQ(shown.substr(at + header.size()), run_.readRawFile("reference.txt")) << c.name;
+    std::filesystem::remove_all(run_.stateHome());
+  }
+}
+
 // The same for what the menu adds, on every platform; a version the list holds whole shows no
 // line.
 TEST_F(Versions, AVersionAgainstTheListAfterAnAddition) {

@@ -1,21 +1,74 @@
-// StringOutput is a string stream whose text is handed out only when it is whole. A string
-// stream that cannot grow its buffer drops every later byte and goes bad, and only a lack of
-// memory makes it so: text() then throws std::bad_alloc, as any allocation that fails does,
-// instead of handing out what happened to fit.
+// StringOutput is an output stream into a string of its own, whose text is handed out only when
+// it is whole. A string that cannot grow drops every later byte and makes the stream bad, and
+// only a lack of memory makes it so: text() and take() then throw std::bad_alloc, as any
+// allocation that fails does, instead of handing out what happened to fit. The bytes go through
+// a buffer of its own and are appended a buffer at a time, so that a large text costs one pass.
 #ifndef COURSES_BASE_STRING_OUTPUT_H_
 #define COURSES_BASE_STRING_OUTPUT_H_
 
+#include <cstring>
 #include <new>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
-class StringOutput : public std::ostringstream {
+class StringOutput : public std::ostream {
  public:
+  StringOutput() : std::ostream(&buffer_) {}
+  StringOutput(const StringOutput&) = delete;
+  StringOutput& operator=(const StringOutput&) = delete;
+
+  // Makes room for `size` bytes at once, where a caller knows about how many are coming.
+  void reserve(size_t size) { buffer_.text.reserve(size); }
   // Everything written, whole.
   std::string text() const {
+    buffer_.drain();
     if (bad()) throw std::bad_alloc();
-    return str();
+    return buffer_.text;
   }
+  // The same, handed over: the stream holds nothing after.
+  std::string take() {
+    buffer_.drain();
+    if (bad()) throw std::bad_alloc();
+    return std::move(buffer_.text);
+  }
+
+ private:
+  struct Buffer : std::streambuf {
+    Buffer() { setp(space, space + sizeof space); }
+    // Appends what the buffer holds to the text; a lack of memory throws, which the stream
+    // takes as its bad state.
+    void drain() {
+      text.append(pbase(), static_cast<size_t>(pptr() - pbase()));
+      setp(space, space + sizeof space);
+    }
+    int_type overflow(int_type c) override {
+      drain();
+      if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+      return c;
+    }
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+      if (size > epptr() - pptr()) {
+        drain();
+        if (size >= static_cast<std::streamsize>(sizeof space)) {
+          text.append(data, static_cast<size_t>(size));
+          return size;
+        }
+      }
+      std::memcpy(pptr(), data, static_cast<size_t>(size));
+      pbump(static_cast<int>(size));
+      return size;
+    }
+    int sync() override {
+      drain();
+      return 0;
+    }
+    char space[16 << 10];
+    std::string text;
+  };
+  mutable Buffer buffer_;
 };
 
 #endif  // COURSES_BASE_STRING_OUTPUT_H_

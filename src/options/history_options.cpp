@@ -208,23 +208,45 @@ void printHunks(const Script& script, size_t offset, std::ostream& out) {
   }
 }
 
+// The lines of two texts (each line ended by LF) that lie between the whole lines both share at
+// their start and at their end, and kContext lines of those on either side: in `middleA` and
+// `middleB`, with the number of lines before them in `start`. Found by their bytes, so that the
+// lines of the rest are never split, however long the texts.
+void middleLines(std::string_view a, std::string_view b, std::vector<std::string_view>& middleA,
+                 std::vector<std::string_view>& middleB, size_t& start) {
+  const size_t shorter = std::min(a.size(), b.size());
+  size_t head = static_cast<size_t>(std::mismatch(a.begin(), a.begin() + shorter, b.begin()).first -
+                                    a.begin());
+  head = head == 0 ? 0 : a.rfind('\n', head - 1) + 1;  // back to a line's start (npos + 1 is 0)
+  size_t tail = 0;  // the bytes both share at their end, after `head`
+  while (tail < shorter - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) ++tail;
+  // The shared end starts a line in both texts only after a line end inside it.
+  const bool aligned = (tail == a.size() - head || a[a.size() - 1 - tail] == '\n') &&
+                       (tail == b.size() - head || b[b.size() - 1 - tail] == '\n');
+  if (!aligned) {
+    const size_t lineEnd = a.find('\n', a.size() - tail);
+    tail = lineEnd == std::string_view::npos ? 0 : a.size() - lineEnd - 1;
+  }
+  // kContext whole lines more on either side: a line start after a line end, or the text's.
+  for (size_t i = 0; i < kContext && head > 0; ++i) {
+    head = head < 2 ? 0 : a.rfind('\n', head - 2) + 1;
+  }
+  for (size_t i = 0; i < kContext && tail > 0; ++i) {
+    const size_t lineEnd = a.find('\n', a.size() - tail);
+    tail = lineEnd == std::string_view::npos ? 0 : a.size() - lineEnd - 1;
+  }
+  start = static_cast<size_t>(std::count(a.begin(), a.begin() + head, '\n'));
+  middleA = text_merge::linesOf(a.substr(head, a.size() - tail - head));
+  middleB = text_merge::linesOf(b.substr(head, b.size() - tail - head));
+}
+
 // Lists, as diff -u does, the lines of `before` that `after` has not and the reverse; false,
 // with the number of lines at issue in `differing`, when they differ too much for a listing.
 bool printDifference(const std::string& before, const std::string& after, std::ostream& out,
                      size_t& differing) {
-  const std::vector<std::string_view> a = text_merge::linesOf(before),
-                                      b = text_merge::linesOf(after);
-  // Only the part between the lines both share at their start and at their end is compared.
-  size_t start = 0, end = 0;
-  while (start < a.size() && start < b.size() && a[start] == b[start]) ++start;
-  while (end < a.size() - start && end < b.size() - start &&
-         a[a.size() - 1 - end] == b[b.size() - 1 - end]) {
-    ++end;
-  }
-  start -= std::min(start, kContext);
-  end -= std::min(end, kContext);
-  const std::vector<std::string_view> middleA(a.begin() + start, a.end() - end);
-  const std::vector<std::string_view> middleB(b.begin() + start, b.end() - end);
+  std::vector<std::string_view> middleA, middleB;
+  size_t start = 0;
+  middleLines(before, after, middleA, middleB, start);
   differing = middleA.size() + middleB.size();
   if (differing > kMostLinesCompared) return false;
   dtl::Diff<std::string_view> diff(middleA, middleB);
@@ -240,8 +262,10 @@ bool printDifference(const std::string& before, const std::string& after, std::o
 // The text form of `school`, in UTF-8 with LF line ends; false when a name cannot be in it.
 bool textOf(const School& school, std::string& text) {
   StringOutput out;
+  // The text form takes about three and a half times the list's bytes: made once, not grown.
+  out.reserve(school.listBytes().size / 2 * 7);
   const bool written = TextForm::write(school, "\n", out);
-  text = out.text();
+  text = out.take();
   return written;
 }
 
