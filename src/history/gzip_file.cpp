@@ -139,6 +139,28 @@ bool writeFast(int fd, const ByteSource& source, const std::string& comment, uin
 }
 #endif
 
+// A stream that inflates one member, and takes its header's comment into a space of its own as
+// the header passes.
+struct Inflating {
+  // True when the stream is ready for the member's first byte.
+  bool start() {
+    if (!stream.start()) return false;
+    header.comment = reinterpret_cast<Bytef*>(text.data());
+    header.comm_max = static_cast<uInt>(gzip_file::kLongestComment);
+    return inflateGetHeader(&stream.z, &header) == Z_OK;
+  }
+  // The header's comment, once the header has passed (header.done is 1).
+  std::string comment() const {
+    return std::string(
+        text.data(),
+        static_cast<size_t>(std::find(text.begin(), text.end() - 1, '\0') - text.begin()));
+  }
+
+  Stream stream{false};
+  gz_header header{};
+  std::vector<char> text = std::vector<char>(gzip_file::kLongestComment + 1, '\0');
+};
+
 }  // namespace
 
 namespace gzip_file {
@@ -166,13 +188,10 @@ bool write(int fd, const ByteSource& source, const std::string& comment, uint32_
 
 Read read(int fd, std::string& comment, std::string* bytes) {
   comment.clear();
-  Stream stream(false);
-  if (!stream.start()) return Read::kDamaged;
-  gz_header header{};
-  std::vector<char> text(kLongestComment + 1, '\0');
-  header.comment = reinterpret_cast<Bytef*>(text.data());
-  header.comm_max = static_cast<uInt>(kLongestComment);
-  if (inflateGetHeader(&stream.z, &header) != Z_OK) return Read::kDamaged;
+  Inflating inflating;
+  if (!inflating.start()) return Read::kDamaged;
+  Stream& stream = inflating.stream;
+  const gz_header& header = inflating.header;
   std::vector<char> in(kChunk), out(kChunk);
   int result = Z_OK;
   bool ended = false;      // the file ended
@@ -190,7 +209,7 @@ Read read(int fd, std::string& comment, std::string* bytes) {
     result = inflate(&stream.z, Z_NO_FLUSH);
     if (header.done == 1 && !gotHeader) {
       gotHeader = true;
-      comment.assign(text.data(), std::find(text.begin(), text.end() - 1, '\0') - text.begin());
+      comment = inflating.comment();
     }
     if (result == Z_MEM_ERROR) throw std::bad_alloc();
     if (result == Z_BUF_ERROR && ended) return Read::kCut;
@@ -207,13 +226,10 @@ Read read(int fd, std::string& comment, std::string* bytes) {
 
 Read look(int fd, uint64_t fileSize, std::string& comment, Trailer& trailer) {
   comment.clear();
-  Stream stream(false);
-  if (!stream.start()) return Read::kDamaged;
-  gz_header header{};
-  std::vector<char> text(kLongestComment + 1, '\0');
-  header.comment = reinterpret_cast<Bytef*>(text.data());
-  header.comm_max = static_cast<uInt>(kLongestComment);
-  if (inflateGetHeader(&stream.z, &header) != Z_OK) return Read::kDamaged;
+  Inflating inflating;
+  if (!inflating.start()) return Read::kDamaged;
+  Stream& stream = inflating.stream;
+  const gz_header& header = inflating.header;
   // Byte by byte, so that inflate stops at the header's end and takes none of the data.
   char byte = 0;
   char out = 0;
@@ -230,7 +246,7 @@ Read look(int fd, uint64_t fileSize, std::string& comment, Trailer& trailer) {
     if (result != Z_OK && result != Z_BUF_ERROR) return Read::kDamaged;
   }
   if (header.done != 1) return Read::kDamaged;  // not a gzip header
-  comment.assign(text.data(), std::find(text.begin(), text.end() - 1, '\0') - text.begin());
+  comment = inflating.comment();
   unsigned char tail[8];
   if (fileSize < 8 || !file_io::seekTo(fd, fileSize - 8)) return Read::kCut;
   size_t have = 0;

@@ -78,8 +78,8 @@ std::vector<History::Version> History::versions() const {
   return versions;
 }
 
-bool History::look(const Version& version, VersionRecord& record, bool& recordRead,
-                   std::string& why) const {
+bool History::readWith(const Version& version, const Reading& reading, VersionRecord& record,
+                       bool& recordRead, std::string& why) const {
   recordRead = false;
   const int fd = folder_.openToRead(version.name);
   if (fd < 0) {
@@ -87,11 +87,10 @@ bool History::look(const Version& version, VersionRecord& record, bool& recordRe
     return false;
   }
   std::string comment;
-  gzip_file::Trailer trailer;
   gzip_file::Read read;
   {
     const file_io::Closer opened(fd);
-    read = gzip_file::look(fd, version.fileSize, comment, trailer);
+    read = reading(fd, comment);
   }
   recordRead = VersionRecord::fromText(comment, record);
   if (read != gzip_file::Read::kWhole) {
@@ -102,6 +101,16 @@ bool History::look(const Version& version, VersionRecord& record, bool& recordRe
     why = "its record cannot be read";
     return false;
   }
+  return true;
+}
+
+bool History::look(const Version& version, VersionRecord& record, bool& recordRead,
+                   std::string& why) const {
+  gzip_file::Trailer trailer;
+  const Reading reading = [&](int fd, std::string& comment) {
+    return gzip_file::look(fd, version.fileSize, comment, trailer);
+  };
+  if (!readWith(version, reading, record, recordRead, why)) return false;
   // A file cut short ends in other bytes than the sums it was kept with.
   if (trailer.crc32 != record.crc32 || trailer.size != static_cast<uint32_t>(record.bytes)) {
     why = whyNotWhole(gzip_file::Read::kCut);
@@ -112,27 +121,10 @@ bool History::look(const Version& version, VersionRecord& record, bool& recordRe
 
 bool History::read(const Version& version, VersionRecord& record, bool& recordRead,
                    std::string* bytes, std::string& why) const {
-  recordRead = false;
-  const int fd = folder_.openToRead(version.name);
-  if (fd < 0) {
-    why = "the file cannot be opened";
-    return false;
-  }
-  std::string comment;
-  gzip_file::Read read;
-  {
-    const file_io::Closer opened(fd);
-    read = gzip_file::read(fd, comment, bytes);
-  }
-  recordRead = VersionRecord::fromText(comment, record);
-  if (read != gzip_file::Read::kWhole) {
-    why = whyNotWhole(read);
-    return false;
-  }
-  if (!recordRead) {
-    why = "its record cannot be read";
-    return false;
-  }
+  const Reading reading = [bytes](int fd, std::string& comment) {
+    return gzip_file::read(fd, comment, bytes);
+  };
+  if (!readWith(version, reading, record, recordRead, why)) return false;
   if (bytes != nullptr && (bytes->size() != record.bytes || crc32Of(*bytes) != record.crc32)) {
     why = "its bytes are not those it was kept with";
     return false;

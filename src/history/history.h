@@ -10,11 +10,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/byte_source.h"
+#include "history/gzip_file.h"
 #include "history/history_folder.h"
 #include "history/version_record.h"
 
@@ -63,6 +65,12 @@ class History {
   void trim();
 
  private:
+  // Reads `version` through `reading`, which reads the open file's comment and what more it
+  // reads of it: true when that found it whole and its record was read (see read()).
+  using Reading = std::function<gzip_file::Read(int fd, std::string& comment)>;
+  bool readWith(const Version& version, const Reading& reading, VersionRecord& record,
+                bool& recordRead, std::string& why) const;
+
   std::filesystem::path filePath_;
   HistoryFolder folder_;
 };
