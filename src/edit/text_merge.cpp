@@ -16,15 +16,21 @@ struct Hunk {
   long base, baseCount, side, sideCount;
 };
 
-// A part of the merge: lines [i0, i0 + chg0) of the base, which are [i1, i1 + chg1) of mine and
-// [i2, i2 + chg2) of theirs. What to take there: both sides, marked (kConflict); mine; theirs;
-// or nothing but mine, where both sides read the same (kSame).
+// A part of the merge: lines [i1, i1 + chg1) of mine and [i2, i2 + chg2) of theirs, which
+// stand for the same lines of the base. What to take there: both sides, marked (kConflict); mine;
+// theirs; or nothing but mine, where both sides read the same (kSame).
 struct Part {
   enum Mode { kConflict = 0, kMine = 1, kTheirs = 2, kSame = 4 } mode;
   // Signed: where a part is made one with the one before, only its ends count, and a start
   // taken from a later change's offset may come before the first line.
-  long i0, chg0, i1, chg1, i2, chg2;
+  long i1, chg1, i2, chg2;
 };
+
+// Makes `last` reach to the end of `part`, which comes after it.
+void extend(Part& last, const Part& part) {
+  last.chg1 = part.i1 + part.chg1 - last.i1;
+  last.chg2 = part.i2 + part.chg2 - last.i2;
+}
 
 // Where `side` differs from `base`, in order: the shortest edit between them, after the lines
 // they share at their start and at their end.
@@ -70,9 +76,7 @@ void append(std::vector<Part>& parts, const Part& part) {
     Part& last = parts.back();
     if (part.i1 <= last.i1 + last.chg1 || part.i2 <= last.i2 + last.chg2) {
       if (part.mode != last.mode) last.mode = Part::kConflict;
-      last.chg0 = part.i0 + part.chg0 - last.i0;
-      last.chg1 = part.i1 + part.chg1 - last.i1;
-      last.chg2 = part.i2 + part.chg2 - last.i2;
+      extend(last, part);
       return;
     }
   }
@@ -82,12 +86,10 @@ void append(std::vector<Part>& parts, const Part& part) {
 // A change of one side where the other has none: `offset` takes a line of the base to the
 // other side's line.
 Part mineOnly(const Hunk& h, long offsetTheirs) {
-  return Part{Part::kMine,           h.base,     h.baseCount, h.side, h.sideCount,
-              h.base + offsetTheirs, h.baseCount};
+  return Part{Part::kMine, h.side, h.sideCount, h.base + offsetTheirs, h.baseCount};
 }
 Part theirsOnly(const Hunk& h, long offsetMine) {
-  return Part{Part::kTheirs, h.base, h.baseCount, h.base + offsetMine,
-              h.baseCount,   h.side, h.sideCount};
+  return Part{Part::kTheirs, h.base + offsetMine, h.baseCount, h.side, h.sideCount};
 }
 
 // The smallest part that holds both `m`, of mine, and `t`, of theirs, which overlap or touch.
@@ -95,12 +97,7 @@ Part bothChanged(const Hunk& m, const Hunk& t) {
   const long i0 = std::min(m.base, t.base);
   const long end0 = std::max(m.base + m.baseCount, t.base + t.baseCount);
   const long i1 = m.side - (m.base - i0), i2 = t.side - (t.base - i0);
-  return Part{Part::kConflict,
-              i0,
-              end0 - i0,
-              i1,
-              m.side + m.sideCount + (end0 - (m.base + m.baseCount)) - i1,
-              i2,
+  return Part{Part::kConflict, i1, m.side + m.sideCount + (end0 - (m.base + m.baseCount)) - i1, i2,
               t.side + t.sideCount + (end0 - (t.base + t.baseCount)) - i2};
 }
 
@@ -154,12 +151,11 @@ std::vector<Part> narrowed(const std::vector<Part>& parts, const Lines& a, const
     const Lines theirs(c.begin() + part.i2, c.begin() + part.i2 + part.chg2);
     const std::vector<Hunk> apart = differences(mine, theirs);
     if (apart.empty()) {
-      result.push_back(
-          Part{Part::kSame, part.i0, part.chg0, part.i1, part.chg1, part.i2, part.chg2});
+      result.push_back(Part{Part::kSame, part.i1, part.chg1, part.i2, part.chg2});
     }
     for (const Hunk& h : apart) {
-      result.push_back(Part{Part::kConflict, part.i0, part.chg0, part.i1 + h.base, h.baseCount,
-                            part.i2 + h.side, h.sideCount});
+      result.push_back(
+          Part{Part::kConflict, part.i1 + h.base, h.baseCount, part.i2 + h.side, h.sideCount});
     }
   }
   return result;
@@ -186,9 +182,7 @@ std::vector<Part> joined(const std::vector<Part>& parts, const Lines& a) {
       Part& last = result.back();
       const long begin = last.i1 + last.chg1, end = part.i1;
       if (end - begin <= 3 || !holdsALetterOrDigit(a, begin, end)) {
-        last.chg0 = part.i0 + part.chg0 - last.i0;
-        last.chg1 = part.i1 + part.chg1 - last.i1;
-        last.chg2 = part.i2 + part.chg2 - last.i2;
+        extend(last, part);
         continue;
       }
     }
