@@ -117,9 +117,11 @@ TEST(SharedFolder, CopiesOnTwoPCsKeepEveryTeacher) {
       names.push_back("新老師" + std::to_string(i));
       ProgramRun& run = *copies[i];
       run.start();
-      ASSERT_TRUE(run.await(kChoicePrompt)) << where << ", copy " << i << ": " << run.finish();
+      ASSERT_TRUE(run.await(kChoicePrompt)) << where << ", copy " << i << ": " << run.finish()
+                                            << "\nexit status " << run.exitStatus();
       run.type(addTeacher(i % 4 < 2 ? "物理學系" : "數學系", names[i]));
-      ASSERT_TRUE(run.await(kChoicePrompt)) << where << ", copy " << i << ": " << run.finish();
+      ASSERT_TRUE(run.await(kChoicePrompt)) << where << ", copy " << i << ": " << run.finish()
+                                            << "\nexit status " << run.exitStatus();
     }
     for (auto& run : copies) run->type("1\n");  // the barrier: all at once
     for (int i = 0; i < kCopies; ++i) {
