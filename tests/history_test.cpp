@@ -297,7 +297,9 @@ TEST_F(Versions, AVersionAgainstTheListShowsExactlyTheChangedLines) {
 }
 
 // The listing of a version against the list is diff -u's of their two texts, wherever the
-// change is: at the text's first list line, at its last, at both, and lines added and removed.
+// change is: at the text's first list line, at its last, at both, lines added and removed, a
+// unit added and removed, changes units apart, and changes next to a unit of one line, whose
+// context comes from the units before it.
 TEST_F(Versions, AVersionAgainstTheListListsWhatDiffDoes) {
   if (windowsProgram()) GTEST_SKIP() << "the editor is a POSIX command";
   if (std::system("diff --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "needs diff";
@@ -310,6 +312,12 @@ TEST_F(Versions, AVersionAgainstTheListListsWhatDiffDoes) {
       {"the first and the last", u8"-e '/^學校: /s/$/甲/' -e '$s/$/甲/'"},
       {"a teacher added", u8"'0,/^    教師: /s//    教師: 新老師\\n    教師: /'"},
       {"a course's lines removed", u8"'/課程: 微積分/,+4d'"},
+      {"a unit added", u8"'/^  研究所: 材料科學研究所$/s/$/\\n  學系: 新學系\\n    教師: 新老師/'"},
+      {"a unit removed", u8"'/^  學系: 數學系$/,/^  研究所: 光電科學研究所$/{/研究所/!d}'"},
+      {"two units apart", u8"-e '/^  學系: 物理學系$/s/$/甲/' -e '/^  學系: 歷史學系$/s/$/甲/'"},
+      {"a college after a unit of one line", u8"'/^學院: 人文學院$/s/$/甲/'"},
+      {"a unit of one line", u8"'/^  研究所: 材料科學研究所$/s/$/甲/'"},
+      {"every unit", u8"'/^  \\(學系\\|研究所\\): /s/$/甲/'"},
   };
   const std::string before = run_.path("before.txt"), now = run_.path("now.txt");
   for (const auto& c : cases) {

@@ -181,6 +181,78 @@ TEST(TextForm, ANameThatWouldNotComeBackIsRefused) {
   }
 }
 
+// Two lists' texts where they differ: the pieces both share at either end are left out, but
+// for the context's lines, taken in whole pieces.
+TEST(TextForm, TheDifferenceOfTwoListsLeavesOutWhatBothShare) {
+  const auto list = [](const std::string& second) {
+    return "S\n1\nC\n3\nD1\n1\nT1\n0\nD2\n1\n" + second + "\n0\nD3\n1\nT3\n0\n0\n";
+  };
+  const auto before = load(list("T2")), after = load(list("T9"));
+  ASSERT_TRUE(before != nullptr && after != nullptr);
+  const std::string lines = u8"  學系: D2\n    教師: ";
+  const std::string third = u8"  學系: D3\n    教師: T3\n";
+  const struct {
+    size_t context;
+    size_t skipped;
+    std::string shared;  // the lines of shared pieces before D2's
+  } cases[] = {
+      {0, 7, ""},
+      {1, 5, u8"  學系: D1\n    教師: T1\n"},
+      {3, 4, u8"學院: C\n  學系: D1\n    教師: T1\n"},
+      {100, 0, kRemarks + u8"學校: S\n學院: C\n  學系: D1\n    教師: T1\n"},
+  };
+  for (const auto& c : cases) {
+    std::string textBefore, textAfter;
+    size_t skipped = 0;
+    ASSERT_TRUE(
+        TextForm::writeDifference(*before, *after, c.context, textBefore, textAfter, skipped));
+    const std::string end = c.context == 0 ? "" : third;
+    EXPECT_EQ(textBefore, c.shared + lines + "T2\n" + end) << c.context;
+    EXPECT_EQ(textAfter, c.shared + lines + "T9\n" + end) << c.context;
+    EXPECT_EQ(skipped, c.skipped) << c.context;
+  }
+  std::string textBefore = "x", textAfter = "x";
+  size_t skipped = 0;
+  EXPECT_TRUE(TextForm::writeDifference(*before, *before, 3, textBefore, textAfter, skipped));
+  EXPECT_EQ(textBefore + textAfter, "");
+}
+
+// A name that cannot be in the text form makes no difference of two lists, wherever it is:
+// in a piece both share, left out, as much as in one where they differ.
+TEST(TextForm, TheDifferenceOfTwoListsIsRefusedForANameAnywhere) {
+  const std::string bad = "\xF9\xF9";  // Big5 holds it twice
+  // The first unit's course is taught by `taught`, a teacher not listed unless it is `first`.
+  const auto list = [](const std::string& school, const std::string& first,
+                       const std::string& second, const std::string& third,
+                       const std::string& taught = "X") {
+    return school + "\n1\nC\n3\nD1\n1\n" + first + "\n1\nN\nK\n93\n1\n" + taught + "\nD2\n1\n" +
+           second + "\n0\nD3\n1\n" + third + "\n0\n0\n";
+  };
+  const struct {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"in the school's name", list(bad, "T1", "T2", "T3"), list(bad, "T1", "T9", "T3")},
+      {"in the first unit", list("S", bad, "T2", "T3"), list("S", bad, "T9", "T3")},
+      {"in the first unit, and its course's", list("S", bad, "T2", "T3", bad),
+       list("S", bad, "T9", "T3", bad)},
+      {"as a teacher not listed", list("S", "T1", "T2", "T3", bad),
+       list("S", "T1", "T9", "T3", bad)},
+      {"in the last unit", list("S", "T1", "T2", bad), list("S", "T1", "T9", bad)},
+      {"where they differ, before", list("S", "T1", bad, "T3"), list("S", "T1", "T9", "T3")},
+      {"where they differ, after", list("S", "T1", "T2", "T3"), list("S", "T1", bad, "T3")},
+      {"in lists alike", list("S", "T1", bad, "T3"), list("S", "T1", bad, "T3")},
+  };
+  for (const auto& c : cases) {
+    const auto before = load(c.before), after = load(c.after);
+    ASSERT_TRUE(before != nullptr && after != nullptr) << c.name;
+    std::string textBefore, textAfter;
+    size_t skipped = 0;
+    EXPECT_FALSE(TextForm::writeDifference(*before, *after, 0, textBefore, textAfter, skipped))
+        << c.name;
+  }
+}
+
 // A refused text goes back with its reports on top, numbered as the new text's lines; the
 // reports of an earlier refusal do not pile up.
 TEST(TextForm, ARefusedTextIsHandedBackWithItsReports) {

@@ -1,11 +1,15 @@
 #include "edit/text_form.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
 #include "base/name.h"
+#include "base/string_output.h"
 #include "list/college.h"
 #include "list/course.h"
 #include "list/department.h"
@@ -52,6 +56,16 @@ constexpr size_t kLongestName = size_t{64} << 20;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// One piece of a school's text, which write() lays out one after the other: the remarks with
+// the school's line, a college's line, or a department's or an institute's lines with its
+// teachers and courses. Exactly one of the four is set.
+struct Piece {
+  const School* school = nullptr;
+  const College* college = nullptr;
+  const Department* department = nullptr;
+  const Institute* institute = nullptr;
+};
+
 // Writes the record lines of a school, each converted from Big5, failing at the first name
 // that would not come back as the same bytes.
 class Writer {
@@ -72,6 +86,24 @@ class Writer {
       for (const auto& unit : college->departments) this->unit(kDepartment, *unit);
       for (const auto& unit : college->institutes) this->unit(kInstitute, *unit);
     }
+    return finish();
+  }
+
+  void piece(const Piece& piece) {
+    if (piece.school != nullptr) {
+      remarks();
+      line(kSchool, piece.school->name.view());
+    } else if (piece.college != nullptr) {
+      line(kCollege, piece.college->name.view());
+    } else if (piece.department != nullptr) {
+      unit(kDepartment, *piece.department);
+    } else {
+      unit(kInstitute, *piece.institute);
+    }
+  }
+
+  // True when every name written came out whole and every byte reached the stream.
+  bool finish() {
     drain();
     return ok_ && out_;
   }
@@ -91,8 +123,8 @@ class Writer {
   }
 
   void line(Label label, std::string_view value) {
-    text_.append(static_cast<size_t>(kLevels[label]) * 2, ' ');
-    text_.append(kUtf8Labels[label]).append(": ");
+    text_.append(kIndent, static_cast<size_t>(kLevels[label]) * 2);
+    text_.append(kUtf8Labels[label]).append(": ", 2);
     ok_ = utf8_.appendExactly(value, text_) && ok_;
     text_.append(lineEnd_);
     if (text_.size() >= kBufferSize) drain();
@@ -103,16 +135,115 @@ class Writer {
     text_.clear();
   }
 
-  void number(Label label, int32_t value) { line(label, std::to_string(value)); }
+  void number(Label label, int32_t value) {
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    line(label, std::string_view(digits, static_cast<size_t>(written.ptr - digits)));
+  }
 
   static constexpr size_t kBufferSize = 64 << 10;
+  static constexpr char kIndent[] = "      ";  // the deepest level's
 
-  const char* lineEnd_;
+  std::string_view lineEnd_;
   std::ostream& out_;
   std::string text_;  // the lines not yet written
   Big5Text utf8_{Big5Text::Direction::kToUtf8};
   bool ok_ = true;
 };
+
+// The pieces of the text of `school`, in order.
+std::vector<Piece> piecesOf(const School& school) {
+  std::vector<Piece> pieces;
+  pieces.push_back(Piece{&school});
+  for (const auto& college : school.colleges) {
+    pieces.push_back(Piece{nullptr, college.get()});
+    for (const auto& unit : college->departments)
+      pieces.push_back(Piece{nullptr, nullptr, unit.get()});
+    for (const auto& unit : college->institutes) {
+      pieces.push_back(Piece{nullptr, nullptr, nullptr, unit.get()});
+    }
+  }
+  return pieces;
+}
+
+template <class Unit>
+size_t linesOf(const Unit& unit) {
+  return 1 + unit.teachers.size() + 5 * unit.courses.size();
+}
+
+size_t linesOf(const Piece& piece) {
+  if (piece.school != nullptr) return std::size(kRemarks) + 1;
+  if (piece.college != nullptr) return 1;
+  return piece.department != nullptr ? linesOf(*piece.department) : linesOf(*piece.institute);
+}
+
+// Calls `visit` with every name that the lines of `unit` hold, but for the teacher's names of
+// courses linked to a teacher: each of those is the name of a teacher of the list, whose own
+// line has it.
+template <class Unit, class Visit>
+void visitNames(const Unit& unit, Visit visit) {
+  visit(unit.name.view());
+  for (const auto& teacher : unit.teachers) visit(teacher->name.view());
+  for (const auto& course : unit.courses) {
+    visit(course->name.view());
+    visit(course->code.view());
+    if (course->teacher() == nullptr) visit(course->teacherName().view());
+  }
+}
+
+template <class Visit>
+void visitNames(const Piece& piece, Visit visit) {
+  if (piece.school != nullptr) return visit(piece.school->name.view());
+  if (piece.college != nullptr) return visit(piece.college->name.view());
+  if (piece.department != nullptr) return visitNames(*piece.department, visit);
+  visitNames(*piece.institute, visit);
+}
+
+// True when the two units' lines are the same.
+template <class Unit>
+bool sameLines(const Unit& a, const Unit& b) {
+  const auto sameTeacher = [](const auto& x, const auto& y) { return x->name == y->name.view(); };
+  return a.name == b.name.view() &&
+         std::equal(a.teachers.begin(), a.teachers.end(), b.teachers.begin(), b.teachers.end(),
+                    sameTeacher) &&
+         Course::sameInOrder(a.courses, b.courses);
+}
+
+bool sameLines(const Piece& a, const Piece& b) {
+  if (a.school != nullptr || b.school != nullptr) {
+    return a.school != nullptr && b.school != nullptr && a.school->name == b.school->name.view();
+  }
+  if (a.college != nullptr || b.college != nullptr) {
+    return a.college != nullptr && b.college != nullptr &&
+           a.college->name == b.college->name.view();
+  }
+  if (a.department != nullptr || b.department != nullptr) {
+    return a.department != nullptr && b.department != nullptr &&
+           sameLines(*a.department, *b.department);
+  }
+  return sameLines(*a.institute, *b.institute);
+}
+
+// True when every name of pieces [first, last) can be in the text form.
+bool allWritable(const std::vector<Piece>& pieces, size_t first, size_t last) {
+  Big5Text utf8(Big5Text::Direction::kToUtf8);
+  bool writable = true;
+  for (size_t i = first; i < last && writable; ++i) {
+    visitNames(pieces[i],
+               [&](std::string_view name) { writable = writable && utf8.isExact(name); });
+  }
+  return writable;
+}
+
+// The text of pieces [first, last) in `text`; false when a name cannot be in it.
+bool writePieces(const std::vector<Piece>& pieces, size_t first, size_t last, std::string& text) {
+  StringOutput out;
+  Writer writer("\n", out);
+  for (size_t i = first; i < last; ++i) writer.piece(pieces[i]);
+  const bool written = writer.finish();
+  text = out.take();
+  return written;
+}
 
 // A name kept while reading, as where it stands in the reader's Big5 names.
 struct Ref {
@@ -141,11 +272,19 @@ struct CollegeText {
 // Where the line that starts at `start` ends (`end`: its line end, or the text's end) and the
 // next begins. A line ends with LF, CR LF, or a CR alone, as old Mac editors end it.
 size_t lineEndAfter(std::string_view text, size_t start, size_t& end) {
-  // A byte at a time: find_first_of() looks each byte up in the set, which costs a call each.
-  end = start;
-  while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-  if (end == text.size()) return end;
-  return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
+  // Two searches of one byte each, which memchr() makes fast: find_first_of() looks each byte
+  // up in the set, at a call a byte.
+  const char* const begin = text.data() + start;
+  const size_t rest = text.size() - start;
+  const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', rest));
+  const size_t lineSize = lf != nullptr ? static_cast<size_t>(lf - begin) : rest;
+  const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', lineSize));
+  if (cr == nullptr) {
+    end = start + lineSize;
+    return lf != nullptr ? end + 1 : end;
+  }
+  end = start + static_cast<size_t>(cr - begin);
+  return cr + 1 == lf ? end + 2 : end + 1;
 }
 
 // Reads the text line by line into the records' names and numbers, reporting each line at
@@ -158,8 +297,7 @@ class Reader {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     names_.reserve(text.size());  // Big5 is never longer than its UTF-8
     // A course takes five lines: room for every course at once, never moved as it grows.
-    size_t lines = 0;
-    for (const char c : text) lines += c == '\n' || c == '\r';  // one pass
+    const size_t lines = std::max(lineEnds(text, '\n'), lineEnds(text, '\r'));
     courses_.reserve(lines / 5 + 1);
     size_t start = 0;
     while (start < text.size()) {
@@ -179,6 +317,15 @@ class Reader {
   }
 
   bool empty() const { return !anyRecord_; }
+
+  // How many times `end` stands in `text`.
+  static size_t lineEnds(std::string_view text, char end) {
+    size_t count = 0;
+    for (size_t at = text.find(end); at != std::string_view::npos; at = text.find(end, at + 1)) {
+      ++count;
+    }
+    return count;
+  }
 
   // The data file of what was read, in the form a save writes it.
   void writeDataFile(std::string& out) const {
@@ -224,14 +371,15 @@ class Reader {
     take(label, line, valueAt);
   }
 
+  // Seven of one mark character open a mark line.
   static bool isMergeMark(std::string_view line) {
-    for (const std::string_view mark : {"<<<<<<<", "=======", ">>>>>>>"}) {
-      if (line.substr(0, mark.size()) == mark) return true;
-    }
-    return false;
+    if (line.size() < 7 || (line[0] != '<' && line[0] != '=' && line[0] != '>')) return false;
+    return line.find_first_not_of(line[0]) >= 7;
   }
 
-  static Label labelOf(std::string_view word) {
+  // The label that `word` is, trying first the one that a course's fields have next.
+  Label labelOf(std::string_view word) const {
+    if (courseOpen_ && word == kUtf8Labels[nextField_]) return nextField_;
     for (int label = 0; label < kLabels; ++label) {
       if (word == kUtf8Labels[label]) return static_cast<Label>(label);
     }
@@ -457,6 +605,35 @@ bool TextForm::write(const School& school, const char* lineEnd, std::ostream& ou
   Writer writer(lineEnd, out);
   writer.remarks();
   return writer.school(school);
+}
+
+bool TextForm::writeDifference(const School& before, const School& after, size_t context,
+                               std::string& textBefore, std::string& textAfter, size_t& skipped) {
+  const std::vector<Piece> a = piecesOf(before), b = piecesOf(after);
+  size_t head = 0;  // the pieces both share at their start
+  while (head < a.size() && head < b.size() && sameLines(a[head], b[head])) ++head;
+  size_t tail = 0;  // and at their end, after those
+  while (tail < a.size() - head && tail < b.size() - head &&
+         sameLines(a[a.size() - 1 - tail], b[b.size() - 1 - tail])) {
+    ++tail;
+  }
+  // With the context on either side, from shared pieces, as many as it takes.
+  size_t first = head;
+  for (size_t lines = 0; first > 0 && lines < context;) lines += linesOf(a[--first]);
+  size_t kept = 0;  // of the shared pieces at the end
+  for (size_t lines = 0; kept < tail && lines < context; ++kept) {
+    lines += linesOf(a[a.size() - tail + kept]);
+  }
+  skipped = 0;
+  for (size_t i = 0; i < first; ++i) skipped += linesOf(a[i]);
+  textBefore.clear();
+  textAfter.clear();
+  if (head == a.size() && head == b.size()) return allWritable(a, 0, a.size());
+  // The pieces left out are the same in both lists: those of one are looked at for both.
+  const size_t lastBefore = a.size() - tail + kept, lastAfter = b.size() - tail + kept;
+  return allWritable(a, 0, first) && allWritable(a, lastBefore, a.size()) &&
+         writePieces(a, first, lastBefore, textBefore) &&
+         writePieces(b, first, lastAfter, textAfter);
 }
 
 TextForm::Outcome TextForm::read(std::string_view text, std::string& dataFile,

@@ -37,6 +37,15 @@ class TextForm {
   // back from UTF-8 as the same bytes.
   static bool write(const School& school, const char* lineEnd, std::ostream& out);
 
+  // The texts of `before` and of `after`, in UTF-8 with LF line ends, where they differ:
+  // without the pieces that both share at their start and at their end (the remarks with the
+  // school's line, a college's line, a unit's lines with its teachers and courses), but for at
+  // least `context` of their lines on either side of the rest, with the number of lines left
+  // out before in `skipped`. Both texts are empty when the lists' texts are the same. False,
+  // as write() is, when a name of either list cannot be in the text form.
+  static bool writeDifference(const School& before, const School& after, size_t context,
+                              std::string& textBefore, std::string& textAfter, size_t& skipped);
+
   // Reads `text`, written by write() and edited since. On kRead, `dataFile` holds the list as
   // the data file holds it, in the form a save writes; on kRefused, `reports` has one entry for
   // each line at fault, in the order of the text.

@@ -1,17 +1,23 @@
 #include "files/file_io.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace file_io {
 
 bool readRest(int fd, std::string& bytes, size_t expected) {
+  // Straight into the string: room for one byte more than expected, so that the read which
+  // finds the end needs no more, grown when the file holds more after all.
   bytes.clear();
-  bytes.reserve(expected);
-  std::vector<char> chunk(64 << 10);
+  bytes.resize(expected + 1);
+  size_t size = 0;
   long long got;
-  while ((got = readSome(fd, chunk.data(), chunk.size())) > 0) {
-    bytes.append(chunk.data(), static_cast<size_t>(got));
+  for (;;) {
+    if (size == bytes.size()) bytes.resize(size + std::max<size_t>(size / 2, 64 << 10));
+    got = readSome(fd, &bytes[size], bytes.size() - size);
+    if (got <= 0) break;
+    size += static_cast<size_t>(got);
   }
+  bytes.resize(size);
   return got == 0;
 }
 

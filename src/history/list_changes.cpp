@@ -106,21 +106,11 @@ struct CourseKeyHash {
   }
 };
 
-// True when two courses read the same in every field.
-bool sameCourse(const Course& a, const Course& b) {
-  return a.code.view() == b.code.view() && a.year == b.year && a.semester == b.semester &&
-         a.name.view() == b.name.view() && a.teacherName().view() == b.teacherName().view();
-}
-
 // The courses of one unit in both lists: matched by code, year and semester, in their order.
 void compareCourses(const std::vector<const Course*>& before,
                     const std::vector<const Course*>& after, ListChanges::Count& count) {
   // Most units of two versions are alike, course by course: nothing to match then.
-  if (before.size() == after.size() &&
-      std::equal(before.begin(), before.end(), after.begin(),
-                 [](const Course* a, const Course* b) { return sameCourse(*a, *b); })) {
-    return;
-  }
+  if (Course::sameInOrder(before, after)) return;
   std::unordered_map<CourseKey, std::vector<const Course*>, CourseKeyHash> waiting;
   waiting.reserve(before.size());
   for (auto it = before.rbegin(); it != before.rend(); ++it) {

@@ -45,7 +45,6 @@ class Course {
   // courses then do not wait for it one after another.
   template <class Courses, class Visit>
   static void visitInOrder(const Courses& courses, Visit visit) {
-    constexpr size_t kAhead = 8;
     const size_t count = courses.size();
     for (size_t i = 0; i < count; ++i) {
       if (i + 2 * kAhead < count) courses[i + 2 * kAhead]->prefetchTeacher();
@@ -53,7 +52,34 @@ class Course {
       visit(*courses[i]);
     }
   }
+  // True when `a` and `b` hold as many courses, each the same in every field as the one at
+  // its place in the other; looked at in order, the teachers of both asked for ahead.
+  template <class CoursesA, class CoursesB>
+  static bool sameInOrder(const CoursesA& a, const CoursesB& b) {
+    const size_t count = a.size();
+    if (b.size() != count) return false;
+    for (size_t i = 0; i < count; ++i) {
+      if (i + 2 * kAhead < count) {
+        a[i + 2 * kAhead]->prefetchTeacher();
+        b[i + 2 * kAhead]->prefetchTeacher();
+      }
+      if (i + kAhead < count) {
+        a[i + kAhead]->prefetchTeacherName();
+        b[i + kAhead]->prefetchTeacherName();
+      }
+      if (!a[i]->sameAs(*b[i])) return false;
+    }
+    return true;
+  }
+  // True when `other` reads the same in every field: name, code, year, semester and the
+  // teacher's name.
+  bool sameAs(const Course& other) const {
+    return code.view() == other.code.view() && year == other.year && semester == other.semester &&
+           name.view() == other.name.view() && teacherName().view() == other.teacherName().view();
+  }
 
+  // How many courses ahead of a walk their teachers are asked for.
+  static constexpr size_t kAhead = 8;
   // Ask for the teacher's record, then for its name's bytes, to be brought near: a hint for
   // a walk that reaches this course soon.
   void prefetchTeacher() const {

@@ -240,10 +240,11 @@ void middleLines(std::string_view a, std::string_view b, std::vector<std::string
   middleB = text_merge::linesOf(b.substr(head, b.size() - tail - head));
 }
 
-// Lists, as diff -u does, the lines of `before` that `after` has not and the reverse; false,
-// with the number of lines at issue in `differing`, when they differ too much for a listing.
-bool printDifference(const std::string& before, const std::string& after, std::ostream& out,
-                     size_t& differing) {
+// Lists, as diff -u does, the lines of `before` that `after` has not and the reverse, each
+// text starting after `skipped` lines that both share; false, with the number of lines at
+// issue in `differing`, when they differ too much for a listing.
+bool printDifference(const std::string& before, const std::string& after, size_t skipped,
+                     std::ostream& out, size_t& differing) {
   std::vector<std::string_view> middleA, middleB;
   size_t start = 0;
   middleLines(before, after, middleA, middleB, start);
@@ -255,18 +256,8 @@ bool printDifference(const std::string& before, const std::string& after, std::o
     differing = static_cast<size_t>(diff.getEditDistance());
     return false;
   }
-  printHunks(diff.getSes().getSequence(), start, out);
+  printHunks(diff.getSes().getSequence(), skipped + start, out);
   return true;
-}
-
-// The text form of `school`, in UTF-8 with LF line ends; false when a name cannot be in it.
-bool textOf(const School& school, std::string& text) {
-  StringOutput out;
-  // The text form takes about three and a half times the list's bytes: made once, not grown.
-  out.reserve(school.listBytes().size / 2 * 7);
-  const bool written = TextForm::write(school, "\n", out);
-  text = out.take();
-  return written;
 }
 
 // Reads the version that an option's `text` names, whole, with its list, into `version`; 0
@@ -302,13 +293,16 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
   ReadVersion version;
   const int status = readNamedVersion("--history", text, "Cannot show", kept, number, version, err);
   if (status != 0) return status;
+  std::string().swap(version.bytes);  // its list is read: room for the list's own
   const std::unique_ptr<School> now = loadSchoolForOption(err);
   if (now == nullptr) return 1;
   out << "Version " << number << " (replaced " << whenOf(version.record.replaced) << " by "
       << version.record.user << ", " << VersionRecord::kindWords(version.record.kind)
       << ") against vemo2.txt now: " << ListChanges::between(*version.school, *now).words() << '\n';
+  // Only the lines where they differ, with their context: the rest is never made.
   std::string before, after;
-  if (!textOf(*version.school, before) || !textOf(*now, after)) {
+  size_t skipped = 0;
+  if (!TextForm::writeDifference(*version.school, *now, kContext, before, after, skipped)) {
     out << "Their lines cannot be shown: a name is not text that the text form holds\n";
   } else if (before == after) {
     out << "They hold the same text\n";
@@ -316,7 +310,7 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
     StringOutput listing;
     size_t differing = 0;
     listing << "--- version " << number << '\n' << "+++ vemo2.txt\n";
-    if (printDifference(before, after, listing, differing)) {
+    if (printDifference(before, after, skipped, listing, differing)) {
       out << listing.text();
     } else {
       out << "They differ in " << differing << " lines, too many to list\n";

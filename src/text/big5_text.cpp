@@ -96,12 +96,15 @@ class Big5Text::Table {
   // not in the table, which leaves the text to the platform's conversion: it may be text that
   // is not UTF-8, a character that Big5 lacks, or one that the platform maps in its own way.
   bool appendBig5(std::string_view text, std::string& out) const {
+    // Big5 is never longer than its UTF-8: room for all of it, cut to what was written.
+    size_t written = out.size();
+    out.resize(written + text.size());
     const auto* at = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = at + text.size();
     while (at < end) {
       const unsigned byte = *at;
       if (byte < 0x80) {
-        out += static_cast<char>(byte);
+        out[written++] = static_cast<char>(byte);
         ++at;
         continue;
       }
@@ -119,9 +122,10 @@ class Big5Text::Table {
       }
       const unsigned code = back_[point];
       if (code == 0) return false;
-      if (code > 0xFF) out += static_cast<char>(code >> 8);
-      out += static_cast<char>(code & 0xFF);
+      if (code > 0xFF) out[written++] = static_cast<char>(code >> 8);
+      out[written++] = static_cast<char>(code & 0xFF);
     }
+    out.resize(written);
     return true;
   }
 
@@ -183,6 +187,10 @@ size_t Big5Text::wholeLength(std::string_view text) {
     i += length;
   }
   return i;
+}
+
+bool Big5Text::isExact(std::string_view text) {
+  return isAscii(text) || table().append(text, nullptr, true);
 }
 
 bool Big5Text::isWhole(std::string_view text) {

@@ -28,6 +28,9 @@ class Big5Text {
   // Big5 or holds a character that Big5 also has under another code.
   bool appendExactly(std::string_view text, std::string& out);
 
+  // True when appendExactly() would take Big5 `text` (kToUtf8 only).
+  bool isExact(std::string_view text);
+
   // How many bytes from the start of Big5 `text` are whole characters: one fewer than its size
   // when its last byte opens a two-byte character whose second byte is not there.
   static size_t wholeLength(std::string_view text);
