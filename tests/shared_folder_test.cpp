@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,13 @@ TEST(SharedFolder, CopiesOnTwoPCsKeepEveryTeacher) {
       names.push_back("新老師" + std::to_string(i));
       ProgramRun& run = *copies[i];
       run.start();
+      // Wine has been seen to end a program it was starting, before the program ran, on a
+      // loaded machine: a copy that printed nothing at all is started again, once.
+      if (!run.await(kChoicePrompt) && run.finish().empty()) {
+        std::cerr << where << ", copy " << i << ": ended at once, with exit status "
+                  << run.exitStatus() << ", having printed nothing; started again\n";
+        run.start();
+      }
       ASSERT_TRUE(run.await(kChoicePrompt)) << where << ", copy " << i << ": " << run.finish()
                                             << "\nexit status " << run.exitStatus();
       run.type(addTeacher(i % 4 < 2 ? "物理學系" : "數學系", names[i]));
