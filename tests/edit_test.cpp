@@ -218,6 +218,25 @@ TEST_F(Edit, ATextThatCannotBeReadIsKeptAndNothingSaved) {
   EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
 }
 
+// An edited text that fails to read to its end, as on a failing disk, is never taken for a
+// shorter text: nothing is saved, and the text is kept.
+TEST_F(Edit, ATextThatFailsToReadToItsEndSavesNothing) {
+#ifndef COURSES_FAILING_READ
+  GTEST_SKIP() << "the failing read is a POSIX library";
+#else
+  if (windowsProgram()) GTEST_SKIP() << "the failing read is a POSIX library";
+  ::setenv("VISUAL", "true", 1);
+  run_.usePreload(COURSES_FAILING_READ);
+  const Ran ran = run_.runWithOptions({"--edit"});
+  EXPECT_EQ(ran.status, 1);
+  const std::string said = "Cannot read the edited text ";
+  EXPECT_EQ(ran.err.substr(0, said.size()), said) << ran.err;
+  EXPECT_EQ(ran.err.substr(ran.err.size() - 26), "; vemo2.txt was not saved\n") << ran.err;
+  EXPECT_EQ(leftovers(), std::vector<std::string>{"list.txt"});
+  EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
+#endif
+}
+
 TEST_F(Edit, AFailingEditorSavesNothing) {
   ::setenv("VISUAL", "exit 3;", 1);
   const Ran ran = run_.runWithOptions({"--edit"});

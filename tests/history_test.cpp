@@ -132,15 +132,10 @@ TEST_F(Versions, ASaveThatFailsAtItsLastStepKeepsNoVersion) {
   std::filesystem::create_directory(run_.path("tmp"));
   ::setenv("TMPDIR", run_.path("tmp").c_str(), 1);
   for (const auto& save : saves) {
-    ::setenv("LD_PRELOAD", COURSES_FAILING_SWAP, 1);
-    // The sanitizers' runtime is not first among the program's libraries then.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string asanBefore = asan != nullptr ? asan : "";
-    ::setenv("ASAN_OPTIONS", (asanBefore + ":verify_asan_link_order=0").c_str(), 1);
+    run_.usePreload(COURSES_FAILING_SWAP);
     const std::string first = save.save();
     const std::string again = save.save();
-    ::unsetenv("LD_PRELOAD");
-    ::setenv("ASAN_OPTIONS", asanBefore.c_str(), 1);
+    run_.usePreload("");
     EXPECT_NE(first.find(save.said), std::string::npos) << save.name << ": " << first;
     EXPECT_NE(again.find(save.said), std::string::npos) << save.name << ": " << again;
     EXPECT_EQ(run_.readRawFile("vemo2.txt"), list) << save.name;

@@ -189,6 +189,13 @@ void ProgramRun::takeTheRunsPlace() const {
   }
   if (umask_ >= 0) ::umask(static_cast<mode_t>(umask_));
   if (!winePrefix_.empty()) ::setenv("WINEPREFIX", winePrefix_.c_str(), 1);
+  if (!preload_.empty()) {
+    ::setenv("LD_PRELOAD", preload_.c_str(), 1);
+    // The sanitizers' runtime is not first among the program's libraries then.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    ::setenv("ASAN_OPTIONS",
+             (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+  }
   // The C locale unless the test asks for another, whatever the tester's own is (the Windows
   // program's is the Wine prefix's, which a test may set through the environment).
   if (!locale_.empty()) {

@@ -71,6 +71,9 @@ class ProgramRun {
   // Runs the Windows program under the Wine prefix `prefix`: another prefix, with a wine
   // server of its own, is another PC on the same shared folder.
   void useWinePrefix(const std::string& prefix) { winePrefix_ = prefix; }
+  // Runs the program with the library `library` loaded first (LD_PRELOAD), to stand in for
+  // some of the system's calls; none for empty.
+  void usePreload(const std::string& library) { preload_ = library; }
   // Runs `program` instead of the program under test (a Windows program under Wine).
   void useProgram(const std::string& program) { program_ = program; }
   // Starts the program of run() with `words` on its command line.
@@ -123,6 +126,7 @@ class ProgramRun {
   int umask_ = -1;
   std::string locale_;
   std::string winePrefix_;
+  std::string preload_;
   std::string program_;
   std::vector<std::string> arguments_;
   std::chrono::seconds patience_{20};

@@ -107,6 +107,31 @@ TEST(TextForm, WhatIsNotTheListIsIgnored) {
   EXPECT_EQ(dataFileOf(u8"學校:\r\r\n"), "\n0\n");
 }
 
+// An LF, a CR LF and a CR alone each end a line, and a line is numbered as an editor numbers
+// it, whichever end each line has: the third line here is the one at fault.
+TEST(TextForm, EachKindOfLineEndEndsALine) {
+  const std::string school = u8"學校: S", blank = " ", fault = u8"學院 C";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"LF", school + "\n" + blank + "\n" + fault + "\n"},
+      {"CR LF", school + "\r\n" + blank + "\r\n" + fault + "\r\n"},
+      {"CR", school + "\r" + blank + "\r" + fault + "\r"},
+      {"none at the end", school + "\n" + blank + "\r\n" + fault},
+      {"CR, then CR LF", school + "\r\r\n" + fault},
+      {"LF, then CR", school + "\n\r" + fault + "\n"},
+      {"CR LF, then CR at the end", school + "\r\n\r" + fault + "\r"},
+      {"after a byte order mark", "\xEF\xBB\xBF" + school + "\r\r" + fault},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dataFileOf(c.text),
+              "line 3: no colon: a record line is a label, a colon and the value\n")
+        << c.name;
+  }
+  EXPECT_EQ(dataFileOf(school + "\r\r\r"), "S\n0\n");
+}
+
 struct Refused {
   const char* name;
   std::string text;

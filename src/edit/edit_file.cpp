@@ -1,8 +1,10 @@
 #include "edit/edit_file.h"
 
+#include <new>
 #include <vector>
 
 #include "base/fingerprint.h"
+#include "files/file_input.h"
 #include "files/file_io.h"
 #include "files/file_output_buffer.h"
 
@@ -76,6 +78,18 @@ bool EditFile::unchanged() const {
     }
   }
   return size == buffer_->size() && got == 0 && now == buffer_->written();
+}
+
+std::unique_ptr<FileInput> EditFile::open(size_t& size) const {
+  const int fd = openToRead(&size);
+  if (fd < 0) return nullptr;
+  // The input owns the descriptor once made: until then, it is closed here.
+  std::unique_ptr<FileInput> in(new (std::nothrow) FileInput(fd));
+  if (in == nullptr) {
+    file_io::closeQuietly(fd);
+    throw std::bad_alloc();
+  }
+  return in;
 }
 
 bool EditFile::read(std::string& text) const {

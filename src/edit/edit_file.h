@@ -14,6 +14,8 @@
 #include <ostream>
 #include <string>
 
+class FileInput;
+
 class EditFile {
  public:
   EditFile();
@@ -40,6 +42,9 @@ class EditFile {
   // The file's bytes as the editor left them; false when it cannot be read, or is not a
   // regular file of this user's with one link.
   bool read(std::string& text) const;
+  // The same file opened to be read as a stream, with its size in `size`; null when read()
+  // would fail to open it.
+  std::unique_ptr<FileInput> open(size_t& size) const;
 
   // Runs the person's editor on the file and waits for it: $VISUAL, else $EDITOR, each a
   // command line for the shell, else the system's own choice of editor. True when the editor

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <string_view>
 
+#include "base/memory_input.h"
 #include "base/name.h"
 #include "base/string_output.h"
 #include "list/college.h"
@@ -293,22 +295,26 @@ class Reader {
  public:
   explicit Reader(std::vector<TextForm::Report>& reports) : reports_(reports) {}
 
-  void read(std::string_view text) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    names_.reserve(text.size());  // Big5 is never longer than its UTF-8
-    // A course takes five lines: room for every course at once, never moved as it grows.
-    const size_t lines = std::max(lineEnds(text, '\n'), lineEnds(text, '\r'));
-    courses_.reserve(lines / 5 + 1);
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = 0;
-      const size_t next = lineEndAfter(text, start, end);
-      size_t last = end;
-      while (last > start && text[last - 1] == '\r') --last;
-      ++line_;
-      readLine(text.substr(start, last - start));
-      start = next;
+  // Reads the lines of `in`, which holds about `size` bytes.
+  void read(std::istream& in, size_t size) {
+    names_.reserve(size);  // Big5 is never longer than its UTF-8
+    // A course takes five lines of at least 79 bytes: room for every course at once.
+    courses_.reserve(size / 79 + 1);
+    std::string line;  // up to an LF
+    for (bool first = true; std::getline(in, line); first = false) {
+      std::string_view rest = line;
+      if (first && rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
+      // A CR alone ends a line too, as old Mac editors end it.
+      size_t cr;
+      while ((cr = rest.find('\r')) != std::string_view::npos && cr + 1 < rest.size()) {
+        take(rest.substr(0, cr));
+        rest.remove_prefix(cr + 1);
+      }
+      // The last line ends with the LF, a CR LF, or the text's end, after a CR or none.
+      take(rest.substr(0, cr));
     }
+    // A lack of memory ends the reading as a bad stream would: never as the text's end.
+    if (in.bad()) throw std::bad_alloc();
     if (courseOpen_) cutShort("the end of the text", 0);
     // A course cut short is told at its own line, found only further on.
     std::stable_sort(
@@ -317,15 +323,6 @@ class Reader {
   }
 
   bool empty() const { return !anyRecord_; }
-
-  // How many times `end` stands in `text`.
-  static size_t lineEnds(std::string_view text, char end) {
-    size_t count = 0;
-    for (size_t at = text.find(end); at != std::string_view::npos; at = text.find(end, at + 1)) {
-      ++count;
-    }
-    return count;
-  }
 
   // The data file of what was read, in the form a save writes it.
   void writeDataFile(std::string& out) const {
@@ -344,6 +341,11 @@ class Reader {
   }
 
  private:
+  void take(std::string_view line) {
+    ++line_;
+    readLine(line);
+  }
+
   void readLine(std::string_view line) {
     if (isMergeMark(line)) {
       anyRecord_ = true;
@@ -638,8 +640,14 @@ bool TextForm::writeDifference(const School& before, const School& after, size_t
 
 TextForm::Outcome TextForm::read(std::string_view text, std::string& dataFile,
                                  std::vector<Report>& reports) {
+  MemoryInput in(text);
+  return read(in, text.size(), dataFile, reports);
+}
+
+TextForm::Outcome TextForm::read(std::istream& in, size_t size, std::string& dataFile,
+                                 std::vector<Report>& reports) {
   Reader reader(reports);
-  reader.read(text);
+  reader.read(in, size);
   if (!reports.empty()) return Outcome::kRefused;
   if (reader.empty()) return Outcome::kEmpty;
   reader.writeDataFile(dataFile);

@@ -5,6 +5,7 @@
 #ifndef COURSES_EDIT_TEXT_FORM_H_
 #define COURSES_EDIT_TEXT_FORM_H_
 
+#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ class TextForm {
   // the data file holds it, in the form a save writes; on kRefused, `reports` has one entry for
   // each line at fault, in the order of the text.
   static Outcome read(std::string_view text, std::string& dataFile, std::vector<Report>& reports);
+  // The same for the text that `in` holds, about `size` bytes, read a line at a time: it is
+  // never held whole. Whether `in` read all of its file is the caller's to ask.
+  static Outcome read(std::istream& in, size_t size, std::string& dataFile,
+                      std::vector<Report>& reports);
 
   // The reports that a person is shown of a refused text: the first of them by line; one more
   // line tells how many others there are.

@@ -7,6 +7,7 @@
 FileInput::Buffer::int_type FileInput::Buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   const long long got = file_io::readSome(fd_, space_.data(), space_.size());
+  if (got < 0) failed_ = true;
   if (got <= 0) return traits_type::eof();
   setg(space_.data(), space_.data(), space_.data() + got);
   return traits_type::to_int_type(*gptr());
@@ -23,6 +24,7 @@ std::streamsize FileInput::Buffer::xsgetn(char* data, std::streamsize size) {
   }
   while (done < size) {
     const long long got = file_io::readSome(fd_, data + done, static_cast<size_t>(size - done));
+    if (got < 0) failed_ = true;
     if (got <= 0) break;
     done += got;
   }

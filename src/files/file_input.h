@@ -17,6 +17,8 @@ class FileInput : public std::istream {
 
   // Starts again from the file's first byte. False when the file cannot be read from there.
   bool rewind();
+  // True when a read from the file failed: the stream then ended there, short of its end.
+  bool failed() const { return buffer_.failed(); }
 
  private:
   class Buffer : public std::streambuf {
@@ -24,6 +26,7 @@ class FileInput : public std::istream {
     explicit Buffer(int fd) : fd_(fd), space_(64 << 10) {}
     int fd() const { return fd_; }
     void clear() { setg(nullptr, nullptr, nullptr); }
+    bool failed() const { return failed_; }
 
    protected:
     int_type underflow() override;
@@ -32,6 +35,7 @@ class FileInput : public std::istream {
    private:
     int fd_;
     std::vector<char> space_;
+    bool failed_ = false;
   };
 
   Buffer buffer_;

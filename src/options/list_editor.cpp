@@ -200,12 +200,46 @@ Edited save(const School& loaded, const std::string& dataFile, EditFile& file, b
   return Edited::kNotSaved;
 }
 
-// Reads `text`, what the editor left in `file`, and saves it if it reads.
-Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, bool typed,
-                std::istream& in, std::ostream& out, std::ostream& err) {
+// Says that the edited text in `file` cannot be read, and keeps it.
+Edited reportUnreadable(EditFile& file, std::ostream& err) {
+  file.keep();
+  err << "Cannot read the edited text " << ShownPath{file.path()} << "; vemo2.txt was not saved\n";
+  return Edited::kNotSaved;
+}
+
+// Hands the text of `file`, with `reports` on top, back to the person at the terminal, if
+// they want to edit it again. False when they do not, or it could not be written.
+bool handBack(EditFile& file, const std::vector<TextForm::Report>& reports, std::istream& in,
+              std::ostream& err) {
+  if (!askToEditAgain(in, err)) return false;
+  std::string text;
+  if (file.read(text) && file.rewrite()) {
+    file.stream() << TextForm::withReports(text, reports, EditFile::kName, kLineEnd);
+    if (file.finishWriting()) return true;
+  }
+  err << "Cannot write " << ShownPath{file.path()} << '\n';
+  return false;
+}
+
+// Reads the text that the editor left in `file`, as TextForm::read() does, and closes it;
+// false when it cannot be read to its end.
+bool readText(const EditFile& file, std::string& dataFile, std::vector<TextForm::Report>& reports,
+              TextForm::Outcome& outcome) {
+  size_t size = 0;
+  const std::unique_ptr<FileInput> text = file.open(size);
+  if (text == nullptr) return false;
+  outcome = TextForm::read(*text, size, dataFile, reports);
+  return !text->failed();
+}
+
+// Reads what the editor left in `file`, and saves it if it reads.
+Edited takeEdit(const School& loaded, EditFile& file, bool typed, std::istream& in,
+                std::ostream& out, std::ostream& err) {
   std::string dataFile;
   std::vector<TextForm::Report> reports;
-  switch (TextForm::read(text, dataFile, reports)) {
+  TextForm::Outcome outcome = TextForm::Outcome::kEmpty;
+  if (!readText(file, dataFile, reports, outcome)) return reportUnreadable(file, err);
+  switch (outcome) {
     case TextForm::Outcome::kEmpty:
       return Edited::kNothingChanged;
     case TextForm::Outcome::kRead: {
@@ -224,13 +258,7 @@ Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, b
     err << ShownPath{file.path()} << ": line " << report.line << ": " << report.said() << '\n';
   }
   if (others > 0) err << ShownPath{file.path()} << ": " << TextForm::othersLine(others) << '\n';
-  if (typed && askToEditAgain(in, err)) {
-    if (file.rewrite()) {
-      file.stream() << TextForm::withReports(text, reports, EditFile::kName, kLineEnd);
-      if (file.finishWriting()) return Edited::kAgain;
-    }
-    err << "Cannot write " << ShownPath{file.path()} << '\n';
-  }
+  if (typed && handBack(file, reports, in, err)) return Edited::kAgain;
   if (typed) {
     err << "vemo2.txt: nothing was saved\n";
   } else {
@@ -246,14 +274,7 @@ Edited takeEdit(const School& loaded, const std::string& text, EditFile& file, b
 Edited lookAtEdit(const School& loaded, bool first, EditFile& file, bool typed, std::istream& in,
                   std::ostream& out, std::ostream& err) {
   if (first && file.unchanged()) return Edited::kNothingChanged;
-  std::string text;
-  if (!file.read(text)) {
-    file.keep();
-    err << "Cannot read the edited text " << ShownPath{file.path()}
-        << "; vemo2.txt was not saved\n";
-    return Edited::kNotSaved;
-  }
-  return takeEdit(loaded, text, file, typed, in, out, err);
+  return takeEdit(loaded, file, typed, in, out, err);
 }
 
 // Keeps the text of `file`, which was not carried over, and says where.
