@@ -226,8 +226,12 @@ TEST_F(Edit, ATextThatFailsToReadToItsEndSavesNothing) {
 #else
   if (windowsProgram()) GTEST_SKIP() << "the failing read is a POSIX library";
   ::setenv("VISUAL", "true", 1);
+  ::setenv("COURSES_FAILING_READ_NAME", "list.txt", 1);
+  ::setenv("COURSES_FAILING_READ_AFTER", "100", 1);
   run_.usePreload(COURSES_FAILING_READ);
   const Ran ran = run_.runWithOptions({"--edit"});
+  ::unsetenv("COURSES_FAILING_READ_NAME");
+  ::unsetenv("COURSES_FAILING_READ_AFTER");
   EXPECT_EQ(ran.status, 1);
   const std::string said = "Cannot read the edited text ";
   EXPECT_EQ(ran.err.substr(0, said.size()), said) << ran.err;

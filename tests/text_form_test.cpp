@@ -41,6 +41,8 @@ std::string dataFileOf(const std::string& text) {
       return "(empty)";
     case TextForm::Outcome::kRefused:
       break;
+    case TextForm::Outcome::kUnread:
+      return "(unread)";
   }
   std::string told;
   for (const auto& report : reports) {

@@ -36,7 +36,11 @@ bool readAll(const std::filesystem::path& path, std::string& bytes) {
     return false;
   }
   std::ifstream in(path, std::ios::binary);
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    return false;  // the file's buffer throws when a read fails: the text is not whole
+  }
   return in.is_open() && !in.bad();
 }
 

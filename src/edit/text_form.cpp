@@ -313,8 +313,7 @@ class Reader {
       // The last line ends with the LF, a CR LF, or the text's end, after a CR or none.
       take(rest.substr(0, cr));
     }
-    // A lack of memory ends the reading as a bad stream would: never as the text's end.
-    if (in.bad()) throw std::bad_alloc();
+    if (in.bad()) return;  // not read to its end: nothing more to say of it
     if (courseOpen_) cutShort("the end of the text", 0);
     // A course cut short is told at its own line, found only further on.
     std::stable_sort(
@@ -641,13 +640,16 @@ bool TextForm::writeDifference(const School& before, const School& after, size_t
 TextForm::Outcome TextForm::read(std::string_view text, std::string& dataFile,
                                  std::vector<Report>& reports) {
   MemoryInput in(text);
-  return read(in, text.size(), dataFile, reports);
+  const Outcome outcome = read(in, text.size(), dataFile, reports);
+  if (outcome == Outcome::kUnread) throw std::bad_alloc();  // in memory, only memory fails
+  return outcome;
 }
 
 TextForm::Outcome TextForm::read(std::istream& in, size_t size, std::string& dataFile,
                                  std::vector<Report>& reports) {
   Reader reader(reports);
   reader.read(in, size);
+  if (in.bad()) return Outcome::kUnread;
   if (!reports.empty()) return Outcome::kRefused;
   if (reader.empty()) return Outcome::kEmpty;
   reader.writeDataFile(dataFile);

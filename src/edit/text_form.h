@@ -31,6 +31,7 @@ class TextForm {
     kRead,     // the text holds a list
     kEmpty,    // it holds no record line at all
     kRefused,  // some lines could not be read; the reports say which
+    kUnread,   // the stream went bad before the text's end: nothing was read
   };
 
   // Writes the text of `school` to `out`, after the program's remarks, each line ended by
@@ -52,7 +53,7 @@ class TextForm {
   // each line at fault, in the order of the text.
   static Outcome read(std::string_view text, std::string& dataFile, std::vector<Report>& reports);
   // The same for the text that `in` holds, about `size` bytes, read a line at a time: it is
-  // never held whole. Whether `in` read all of its file is the caller's to ask.
+  // never held whole; kUnread when `in` went bad before its end.
   static Outcome read(std::istream& in, size_t size, std::string& dataFile,
                       std::vector<Report>& reports);
 

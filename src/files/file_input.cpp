@@ -7,8 +7,8 @@
 FileInput::Buffer::int_type FileInput::Buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
   const long long got = file_io::readSome(fd_, space_.data(), space_.size());
-  if (got < 0) failed_ = true;
-  if (got <= 0) return traits_type::eof();
+  if (got < 0) fail();
+  if (got == 0) return traits_type::eof();
   setg(space_.data(), space_.data(), space_.data() + got);
   return traits_type::to_int_type(*gptr());
 }
@@ -24,11 +24,17 @@ std::streamsize FileInput::Buffer::xsgetn(char* data, std::streamsize size) {
   }
   while (done < size) {
     const long long got = file_io::readSome(fd_, data + done, static_cast<size_t>(size - done));
-    if (got < 0) failed_ = true;
-    if (got <= 0) break;
+    if (got < 0) fail();
+    if (got == 0) break;
     done += got;
   }
   return done;
+}
+
+void FileInput::Buffer::fail() {
+  failed_ = true;
+  // The stream that reads through this buffer takes any exception as its bad state.
+  throw ReadFailure();
 }
 
 FileInput::FileInput(int fd) try : std

@@ -1,6 +1,7 @@
 // FileInput is an input stream over a file that is already open, for the data reader: the
 // file is read through the descriptor that was opened and checked, never again by its name.
-// It owns the descriptor and closes it.
+// It owns the descriptor and closes it. A read from the file that fails makes the stream bad:
+// it never passes for the file's end.
 #ifndef COURSES_FILES_FILE_INPUT_H_
 #define COURSES_FILES_FILE_INPUT_H_
 
@@ -17,7 +18,8 @@ class FileInput : public std::istream {
 
   // Starts again from the file's first byte. False when the file cannot be read from there.
   bool rewind();
-  // True when a read from the file failed: the stream then ended there, short of its end.
+  // True when a read from the file failed, which made the stream bad; a stream that went
+  // bad for another reason (memory ran out) has not failed.
   bool failed() const { return buffer_.failed(); }
 
  private:
@@ -33,6 +35,9 @@ class FileInput : public std::istream {
     std::streamsize xsgetn(char* data, std::streamsize size) override;
 
    private:
+    struct ReadFailure {};
+    [[noreturn]] void fail();
+
     int fd_;
     std::vector<char> space_;
     bool failed_ = false;

@@ -64,6 +64,10 @@ int checkList(std::ostream& out, std::ostream& err) {
   FileInput file(fd);
   NameWalk walk(file, NameWalk::Test::kShowable);
   walk.walkSchool();
+  if (file.failed()) {
+    err << "Cannot open vemo2.txt!!\n";
+    return 1;
+  }
   found += printFileFindings(walk, out);
   found += printTail(school->listBytes(), facts.size, out);
   printRemarks(walk, out);

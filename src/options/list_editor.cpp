@@ -77,6 +77,10 @@ void reportUneditable(std::ostream& err) {
   FileInput file(fd);
   NameWalk walk(file, NameWalk::Test::kEditable);
   walk.walkSchool();
+  if (file.failed()) {
+    err << "Cannot open vemo2.txt!!\n";
+    return;
+  }
   if (walk.count() == 0) return;
   err << "Cannot edit vemo2.txt: " << counted(walk.count(), "name")
       << (walk.count() == 1 ? " is" : " are")
@@ -229,7 +233,9 @@ bool readText(const EditFile& file, std::string& dataFile, std::vector<TextForm:
   const std::unique_ptr<FileInput> text = file.open(size);
   if (text == nullptr) return false;
   outcome = TextForm::read(*text, size, dataFile, reports);
-  return !text->failed();
+  if (outcome != TextForm::Outcome::kUnread) return true;
+  if (!text->failed()) throw std::bad_alloc();  // the stream went bad for want of memory
+  return false;
 }
 
 // Reads what the editor left in `file`, and saves it if it reads.
@@ -250,6 +256,8 @@ Edited takeEdit(const School& loaded, EditFile& file, bool typed, std::istream& 
     }
     case TextForm::Outcome::kRefused:
       break;
+    case TextForm::Outcome::kUnread:  // as readText() said
+      return reportUnreadable(file, err);
   }
   // At most kReportsShown lines, each naming the text by its full path, which an editor can
   // open at the line.

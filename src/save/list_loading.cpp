@@ -28,10 +28,17 @@ std::unique_ptr<School> loadSchool(std::ostream& out) {
   }
   std::string failure;
   std::unique_ptr<School> school;
+  bool failed = false;
   {
     // Closed before the menu, so that the save may replace the file on any platform.
     FileInput in(fd);
     school = School::read(in, failure);
+    failed = in.failed();
+  }
+  if (failed) {
+    // A read that failed ends the bytes short: what came before is not the list.
+    out << "Cannot open vemo2.txt!!\n";
+    return nullptr;
   }
   if (school == nullptr) {
     // A malformed file must never reach the menu: its next save would overwrite the user's
