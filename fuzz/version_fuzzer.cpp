@@ -41,7 +41,7 @@ void readAsVersion(const std::string& bytes) {
   check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
   check(::lseek(fd, 0, SEEK_SET) == 0, "seek");
   std::string comment, kept;
-  (void)gzip_file::read(fd, comment, &kept);
+  (void)gzip_file::read(fd, bytes.size(), comment, &kept);
   VersionRecord record;
   if (VersionRecord::fromText(comment, record)) {
     VersionRecord again;
@@ -66,9 +66,11 @@ void writeAndReadBack(const std::string& bytes) {
     return true;
   };
   check(gzip_file::write(fd, source, comment, 12345), "a version was not written");
-  check(::lseek(fd, 0, SEEK_SET) == 0, "seek");
+  const off_t written = ::lseek(fd, 0, SEEK_END);
+  check(written >= 0 && ::lseek(fd, 0, SEEK_SET) == 0, "seek");
   std::string readComment, readData;
-  check(gzip_file::read(fd, readComment, &readData) == gzip_file::Read::kWhole,
+  check(gzip_file::read(fd, static_cast<uint64_t>(written), readComment, &readData) ==
+            gzip_file::Read::kWhole,
         "a version written does not read back whole");
   check(readComment == comment, "the comment changed");
   check(readData == data, "the bytes changed");

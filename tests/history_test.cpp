@@ -64,6 +64,14 @@ class Versions : public ::testing::Test {
   int added_ = 0;
 };
 
+// A list of a megabyte that compresses to far less than an eighth of it, as a list of many
+// alike courses does: its version takes more room than its file's size promises.
+std::string repeated() {
+  std::string list = "北山大學\n1\n理學院\n1\n物理學系\n1\n王大明\n40000\n";
+  for (int i = 0; i < 40000; ++i) list += "普通物理\nPHYS1001\n112\n1\n王大明\n";
+  return list + "0\n";
+}
+
 // What a save replaces is what was in the file, not what was loaded or what the save writes;
 // and restoring it gives those very bytes back.
 TEST_F(Versions, ASaveKeepsTheBytesItReplacesAndARestoreGivesThemBack) {
@@ -79,6 +87,7 @@ TEST_F(Versions, ASaveKeepsTheBytesItReplacesAndARestoreGivesThemBack) {
        std::string(listed).replace(listed.find("112\n"), 4, "112 (上)\n"), ""},
       {"no line end after the last line", listed.substr(0, listed.size() - 1), ""},
       {"bytes after the end of the list", listed + "備註\n", listed},
+      {"a list that shrinks to less than an eighth", repeated(), ""},
   };
   for (const Case& c : cases) {
     const std::string kept = c.kept.empty() ? c.file : c.kept;
@@ -440,27 +449,47 @@ TEST_F(Versions, AVersionCutShortIsReportedAndRefused) {
 
 // The listing reads each version's record and sums from its two ends, and inflates none: one
 // damaged inside ends as it was kept and is listed, and is found once it is shown or restored.
+// The same of a trailer whose length of the bytes is wrong, larger or smaller: the listing
+// finds the file cut short, and a read never takes the length for more than a size to start
+// from.
 TEST_F(Versions, AVersionDamagedInsideIsListedAndFoundWhenRead) {
   if (windowsProgram()) GTEST_SKIP() << "the history is read where the POSIX program keeps it";
-  run_.writeFile("vemo2.txt", sampleUniversity());
-  addAndSave();
-  const std::string version = versionsFolder() + "/000001.txt.gz";
-  const std::string listed = masked(options({"--history"}).out);
-  {
-    std::fstream file(version, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(version) / 2));
-    file.put('\x55');
+  const struct {
+    const char* name;
+    long long at;  // from the file's end, where negative
+    std::string bytes;
+  } cases[] = {
+      {"a byte inside", 0, "\x55"},
+      {"the trailer's length, larger", -4, "\xFF\xFF\xFF\x7F"},
+      {"the trailer's length, smaller", -4, std::string("\x01\x00\x00\x00", 4)},
+  };
+  for (const auto& c : cases) {
+    run_.writeFile("vemo2.txt", sampleUniversity());
+    addAndSave();
+    const std::string version = versionsFolder() + "/000001.txt.gz";
+    const std::string listed = masked(options({"--history"}).out);
+    {
+      const auto size = static_cast<long long>(std::filesystem::file_size(version));
+      std::fstream file(version, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(c.at == 0 ? size / 2 : size + c.at));
+      file.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    if (c.at == 0) {
+      EXPECT_EQ(masked(options({"--history"}).out), listed) << c.name;
+    }
+    const std::string list = run_.readRawFile("vemo2.txt");
+    const Ran restore = options({"--restore", "1"});
+    EXPECT_EQ(restore.err,
+              "Cannot restore version 1 of vemo2.txt: it cannot be read whole: the file is "
+              "damaged\n")
+        << c.name;
+    EXPECT_EQ(restore.status, 1) << c.name;
+    EXPECT_EQ(options({"--history", "1"}).err,
+              "Cannot show version 1 of vemo2.txt: it cannot be read whole: the file is damaged\n")
+        << c.name;
+    EXPECT_EQ(run_.readRawFile("vemo2.txt"), list) << c.name;
+    std::filesystem::remove_all(run_.stateHome());
   }
-  EXPECT_EQ(masked(options({"--history"}).out), listed);
-  const std::string list = run_.readRawFile("vemo2.txt");
-  const Ran restore = options({"--restore", "1"});
-  EXPECT_EQ(restore.err,
-            "Cannot restore version 1 of vemo2.txt: it cannot be read whole: the file is "
-            "damaged\n");
-  EXPECT_EQ(restore.status, 1);
-  EXPECT_EQ(options({"--history", "1"}).err,
-            "Cannot show version 1 of vemo2.txt: it cannot be read whole: the file is damaged\n");
-  EXPECT_EQ(run_.readRawFile("vemo2.txt"), list);
 }
 
 TEST_F(Versions, AStateFolderThatIsNotPrivateKeepsNoVersionAndTheSaveGoesOn) {

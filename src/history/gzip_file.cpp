@@ -161,6 +161,60 @@ struct Inflating {
   std::vector<char> text = std::vector<char>(gzip_file::kLongestComment + 1, '\0');
 };
 
+// Where inflate puts what it makes: straight into the bytes wanted, grown as they fill, or
+// into a piece of its own that each call overwrites when none are.
+class Inflated {
+ public:
+  Inflated(std::string* bytes, uint32_t expected) : bytes_(bytes) {
+    if (bytes_ == nullptr) {
+      piece_.resize(kChunk);
+    } else {
+      bytes_->clear();
+      bytes_->resize(std::max<size_t>(expected, kChunk));
+    }
+  }
+  // Room for the next call's bytes.
+  void give(z_stream& z) {
+    if (bytes_ == nullptr) {
+      used_ = 0;
+      z.next_out = reinterpret_cast<Bytef*>(piece_.data());
+      z.avail_out = static_cast<uInt>(piece_.size());
+      return;
+    }
+    if (used_ == bytes_->size()) bytes_->resize(used_ + std::min<size_t>(used_, 1 << 30));
+    z.next_out = reinterpret_cast<Bytef*>(&(*bytes_)[used_]);
+    z.avail_out = static_cast<uInt>(std::min<size_t>(bytes_->size() - used_, 1 << 30));
+  }
+  // Counts what the call made in the room it was given: `given` bytes, of which the stream
+  // left some.
+  void took(const z_stream& z, uInt given) { used_ += given - z.avail_out; }
+  void finish() {
+    if (bytes_ != nullptr) bytes_->resize(used_);
+  }
+
+ private:
+  std::string* bytes_;
+  std::vector<char> piece_;
+  size_t used_ = 0;
+};
+
+// The length (modulo 2^32) that the trailer of the gzip file at `fd`, of `fileSize` bytes,
+// gives its bytes, as a size to make room for at once: never more than eight times the file,
+// whatever a damaged trailer says (bytes that deflate shrank more are given room as they
+// come); 0 when it cannot be read. The file is then read again from its first byte; false
+// when it cannot be.
+bool trailerSize(int fd, uint64_t fileSize, uint32_t& size) {
+  size = 0;
+  unsigned char word[4];
+  if (fileSize >= 8 && file_io::seekTo(fd, fileSize - 4) &&
+      file_io::readSome(fd, reinterpret_cast<char*>(word), 4) == 4) {
+    const uint64_t told = uint64_t{word[0]} | uint64_t{word[1]} << 8 | uint64_t{word[2]} << 16 |
+                          uint64_t{word[3]} << 24;
+    size = static_cast<uint32_t>(std::min<uint64_t>(told, fileSize * 8));
+  }
+  return file_io::seekStart(fd);
+}
+
 }  // namespace
 
 namespace gzip_file {
@@ -186,13 +240,16 @@ bool write(int fd, const ByteSource& source, const std::string& comment, uint32_
   return source(compress) && deflateTo(file, stream.z, nullptr, 0, Z_FINISH, out);
 }
 
-Read read(int fd, std::string& comment, std::string* bytes) {
+Read read(int fd, uint64_t fileSize, std::string& comment, std::string* bytes) {
   comment.clear();
+  uint32_t expected = 0;
+  if (bytes != nullptr && !trailerSize(fd, fileSize, expected)) return Read::kUnreadable;
   Inflating inflating;
   if (!inflating.start()) return Read::kDamaged;
   Stream& stream = inflating.stream;
   const gz_header& header = inflating.header;
-  std::vector<char> in(kChunk), out(kChunk);
+  std::vector<char> in(kChunk);
+  Inflated out(bytes, expected);
   int result = Z_OK;
   bool ended = false;      // the file ended
   bool gotHeader = false;  // its comment is taken
@@ -204,9 +261,10 @@ Read read(int fd, std::string& comment, std::string* bytes) {
       stream.z.next_in = reinterpret_cast<Bytef*>(in.data());
       stream.z.avail_in = static_cast<uInt>(got);
     }
-    stream.z.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.z.avail_out = static_cast<uInt>(out.size());
+    out.give(stream.z);
+    const uInt given = stream.z.avail_out;
     result = inflate(&stream.z, Z_NO_FLUSH);
+    out.took(stream.z, given);
     if (header.done == 1 && !gotHeader) {
       gotHeader = true;
       comment = inflating.comment();
@@ -214,8 +272,8 @@ Read read(int fd, std::string& comment, std::string* bytes) {
     if (result == Z_MEM_ERROR) throw std::bad_alloc();
     if (result == Z_BUF_ERROR && ended) return Read::kCut;
     if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return Read::kDamaged;
-    if (bytes != nullptr) bytes->append(out.data(), out.size() - stream.z.avail_out);
   }
+  out.finish();
   // One member and nothing after it: anything more is not what was written.
   char more;
   if (stream.z.avail_in != 0) return Read::kDamaged;

@@ -27,9 +27,10 @@ enum class Read {
   kDamaged,     // its bytes are not gzip, or its check sum or length is wrong
   kUnreadable,  // reading the file failed
 };
-// Reads the gzip file at `fd`: its header's comment into `comment` (empty when there is none,
-// or the header could not be read), and its bytes into `*bytes` unless that is null.
-Read read(int fd, std::string& comment, std::string* bytes);
+// Reads the gzip file at `fd`, of `fileSize` bytes, from its first byte: its header's comment
+// into `comment` (empty when there is none, or the header could not be read), and its bytes
+// into `*bytes` unless that is null.
+Read read(int fd, uint64_t fileSize, std::string& comment, std::string* bytes);
 
 // What a gzip file says of itself without a byte of it inflated: its header's comment, and
 // its trailer's CRC-32 and length (modulo 2^32) of the bytes it holds.

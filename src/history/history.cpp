@@ -121,8 +121,8 @@ bool History::look(const Version& version, VersionRecord& record, bool& recordRe
 
 bool History::read(const Version& version, VersionRecord& record, bool& recordRead,
                    std::string* bytes, std::string& why) const {
-  const Reading reading = [bytes](int fd, std::string& comment) {
-    return gzip_file::read(fd, comment, bytes);
+  const Reading reading = [&](int fd, std::string& comment) {
+    return gzip_file::read(fd, version.fileSize, comment, bytes);
   };
   if (!readWith(version, reading, record, recordRead, why)) return false;
   if (bytes != nullptr && (bytes->size() != record.bytes || crc32Of(*bytes) != record.crc32)) {
