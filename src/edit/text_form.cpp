@@ -159,8 +159,9 @@ std::vector<Piece> piecesOf(const School& school) {
   pieces.push_back(Piece{&school});
   for (const auto& college : school.colleges) {
     pieces.push_back(Piece{nullptr, college.get()});
-    for (const auto& unit : college->departments)
+    for (const auto& unit : college->departments) {
       pieces.push_back(Piece{nullptr, nullptr, unit.get()});
+    }
     for (const auto& unit : college->institutes) {
       pieces.push_back(Piece{nullptr, nullptr, nullptr, unit.get()});
     }

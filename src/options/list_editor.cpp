@@ -163,14 +163,18 @@ std::string savedReport(const School& loaded, const School& edited, const ListCh
   return told.text();
 }
 
-// Saves the list that `dataFile` holds in place of `loaded`'s, and tells how it went. A list
-// that loses every college is saved only on the person's yes at a terminal: an editor that
-// mangled the text's line ends reads as a school alone.
-Edited save(const School& loaded, const std::string& dataFile, EditFile& file, bool typed,
+// Saves the list that `dataFile` holds (emptied once read) in place of `loaded`'s, and tells
+// how it went. A list that loses every college is saved only on the person's yes at a
+// terminal: an editor that mangled the text's line ends reads as a school alone.
+Edited save(const School& loaded, std::string& dataFile, EditFile& file, bool typed,
             std::istream& in, std::ostream& out, std::ostream& err) {
-  MemoryInput bytes(dataFile);
   std::string failure;
-  const std::unique_ptr<School> edited = School::read(bytes, failure);
+  std::unique_ptr<School> edited;
+  {
+    MemoryInput bytes(dataFile);
+    edited = School::read(bytes, failure);
+  }
+  std::string().swap(dataFile);  // read into the list: room for the save
   if (edited == nullptr) {
     err << "Cannot save vemo2.txt: " << failure << '\n';
   } else if (edited->colleges.empty() && !loaded.colleges.empty() &&
