@@ -198,6 +198,28 @@ class Inflated {
   size_t used_ = 0;
 };
 
+// Reads the trailer of the gzip file at `fd`, of `fileSize` bytes: kWhole when it was read,
+// kCut when the file ends first, kUnreadable when reading failed.
+gzip_file::Read readTrailer(int fd, uint64_t fileSize, gzip_file::Trailer& trailer) {
+  unsigned char tail[8];
+  if (fileSize < 8 || !file_io::seekTo(fd, fileSize - 8)) return gzip_file::Read::kCut;
+  size_t have = 0;
+  while (have < sizeof tail) {
+    const long long got =
+        file_io::readSome(fd, reinterpret_cast<char*>(tail) + have, sizeof tail - have);
+    if (got < 0) return gzip_file::Read::kUnreadable;
+    if (got == 0) return gzip_file::Read::kCut;
+    have += static_cast<size_t>(got);
+  }
+  const auto word = [&tail](int at) {
+    return uint32_t{tail[at]} | uint32_t{tail[at + 1]} << 8 | uint32_t{tail[at + 2]} << 16 |
+           uint32_t{tail[at + 3]} << 24;
+  };
+  trailer.crc32 = word(0);
+  trailer.size = word(4);
+  return gzip_file::Read::kWhole;
+}
+
 // The length (modulo 2^32) that the trailer of the gzip file at `fd`, of `fileSize` bytes,
 // gives its bytes, as a size to make room for at once: never more than eight times the file,
 // whatever a damaged trailer says (bytes that deflate shrank more are given room as they
@@ -205,12 +227,9 @@ class Inflated {
 // when it cannot be.
 bool trailerSize(int fd, uint64_t fileSize, uint32_t& size) {
   size = 0;
-  unsigned char word[4];
-  if (fileSize >= 8 && file_io::seekTo(fd, fileSize - 4) &&
-      file_io::readSome(fd, reinterpret_cast<char*>(word), 4) == 4) {
-    const uint64_t told = uint64_t{word[0]} | uint64_t{word[1]} << 8 | uint64_t{word[2]} << 16 |
-                          uint64_t{word[3]} << 24;
-    size = static_cast<uint32_t>(std::min<uint64_t>(told, fileSize * 8));
+  gzip_file::Trailer trailer;
+  if (readTrailer(fd, fileSize, trailer) == gzip_file::Read::kWhole) {
+    size = static_cast<uint32_t>(std::min<uint64_t>(trailer.size, fileSize * 8));
   }
   return file_io::seekStart(fd);
 }
@@ -305,23 +324,7 @@ Read look(int fd, uint64_t fileSize, std::string& comment, Trailer& trailer) {
   }
   if (header.done != 1) return Read::kDamaged;  // not a gzip header
   comment = inflating.comment();
-  unsigned char tail[8];
-  if (fileSize < 8 || !file_io::seekTo(fd, fileSize - 8)) return Read::kCut;
-  size_t have = 0;
-  while (have < sizeof tail) {
-    const long long got =
-        file_io::readSome(fd, reinterpret_cast<char*>(tail) + have, sizeof tail - have);
-    if (got < 0) return Read::kUnreadable;
-    if (got == 0) return Read::kCut;
-    have += static_cast<size_t>(got);
-  }
-  const auto word = [&tail](int at) {
-    return uint32_t{tail[at]} | uint32_t{tail[at + 1]} << 8 | uint32_t{tail[at + 2]} << 16 |
-           uint32_t{tail[at + 3]} << 24;
-  };
-  trailer.crc32 = word(0);
-  trailer.size = word(4);
-  return Read::kWhole;
+  return readTrailer(fd, fileSize, trailer);
 }
 
 }  // namespace gzip_file
