@@ -26,7 +26,9 @@ fail() {
 
 disk=$(mktemp -d)
 printed=$(mktemp)
-trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -f "$printed"' EXIT
+scratch=$(mktemp -d)
+export XDG_STATE_HOME=$scratch/state  # the versions its saves keep are the test's own
+trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$scratch"' EXIT
 mount -t tmpfs -o size=64k tmpfs "$disk" || { echo "skipped: cannot mount a tmpfs"; exit 77; }
 cp "$sample" "$disk/vemo2.txt"
 dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null  # fills the disk, then fails
@@ -50,7 +52,7 @@ echo "full disk: Cannot write vemo2.txt!!, old file intact, the dialogue went on
 # says so; nothing half kept is left.
 rm -f "$disk/filler" "$disk/vemo2.txt"
 list=$(mktemp -d)
-trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$list"' EXIT
+trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$scratch" "$list"' EXIT
 cp "$sample" "$list/vemo2.txt"
 dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null
 (cd "$list" && printf '8\n%s\n%s\n1\n\n' "$(printf '物理學系' | iconv -t BIG5)" \
@@ -73,7 +75,7 @@ command -v setpriv >/dev/null || { echo "skipped the save in place: no setpriv";
 rm -f "$disk/filler" "$disk/vemo2.txt"
 state=$(mktemp -d)
 runnable=$(mktemp -d)  # the build may stand where nobody may not enter
-trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$state" "$runnable"' EXIT
+trap 'umount "$disk" 2>/dev/null; rmdir "$disk"; rm -rf "$printed" "$scratch" "$list" "$state" "$runnable"' EXIT
 chown 65534:65534 "$state"
 chmod 0755 "$runnable"
 cp "$program" "$runnable/courses"

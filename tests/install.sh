@@ -8,6 +8,7 @@ build=$1
 prefix=$(mktemp -d)
 work=$(mktemp -d)
 trap 'rm -rf "$prefix" "$work"' EXIT
+export XDG_STATE_HOME=$work/state  # the versions its saves keep are the test's own
 fail() {
   echo "FAIL: $*"
   exit 1

@@ -109,7 +109,17 @@ def browser(folder):
                      "--user-data-dir=" + os.path.join(folder, "profile"), "--lang=zh-TW"):
         options.add_argument(argument)
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service(shutil.which("chromedriver")), options=options)
+    # Chromium keeps more than its profile under the home (its crash reports, dconf's cache)
+    # and among the temporary files: it gets a home and a TMPDIR of its own in the folder, so
+    # that nothing of the tester's is read or left.
+    home = os.path.join(folder, "home")
+    own = dict(os.environ, HOME=home, TMPDIR=os.path.join(folder, "tmp"))
+    for variable, under in (("XDG_CONFIG_HOME", ".config"), ("XDG_CACHE_HOME", ".cache"),
+                            ("XDG_DATA_HOME", ".local/share")):
+        own[variable] = os.path.join(home, under)
+    for made in (home, own["TMPDIR"]):
+        os.makedirs(made, exist_ok=True)
+    return webdriver.Chrome(service=Service(shutil.which("chromedriver"), env=own), options=options)
 
 
 class Failures:

@@ -30,16 +30,18 @@ def record(program, folder, user=None, env=None):
     typed = '8\n物理學系\n新老師\n1\n\n'.encode('big5')
     trace = os.path.join(folder, '..', os.path.basename(folder) + '.trace')
     as_user = ['-u', user] if user else []
-    subprocess.run(['strace', '-f', '-qq', '-y', '-s', '0', '-o', trace] + as_user + ['-e',
-                    'trace=open,openat,creat,write,pwrite64,fsync,fdatasync,close,rename,'
-                    'renameat,renameat2,link,linkat,flock,fcntl,newfstatat,truncate,ftruncate,'
-                    'unlink,unlinkat',
-                    program],
-                   input=typed, stdout=subprocess.DEVNULL, cwd=folder, check=True, env=env)
-    with open(trace, encoding='utf-8', errors='replace') as f:
-        lines = f.readlines()
-    os.remove(trace)
-    return lines
+    try:
+        subprocess.run(['strace', '-f', '-qq', '-y', '-s', '0', '-o', trace] + as_user + ['-e',
+                        'trace=open,openat,creat,write,pwrite64,fsync,fdatasync,close,rename,'
+                        'renameat,renameat2,link,linkat,flock,fcntl,newfstatat,truncate,'
+                        'ftruncate,unlink,unlinkat',
+                        program],
+                       input=typed, stdout=subprocess.DEVNULL, cwd=folder, check=True, env=env)
+        with open(trace, encoding='utf-8', errors='replace') as f:
+            return f.readlines()
+    finally:
+        if os.path.exists(trace):  # a run that fails leaves nothing behind either
+            os.remove(trace)
 
 
 def parse(lines):

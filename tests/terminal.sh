@@ -12,15 +12,20 @@ socket=courses-terminal-$$
 command -v tmux >/dev/null || { echo "skipped: no tmux"; exit 77; }
 . "$(dirname "$0")/tmux_screen.sh"
 
+# The try command's copy and the state folder are the test's own, never the tester's.
+scratch=$(mktemp -d)
+trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+tried=$scratch/try
+export XDG_STATE_HOME=$scratch/state
 # A list with a teacher whose name would set the title and clear the screen.
-hostile=$(mktemp -d)
-trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$hostile"' EXIT
+hostile=$scratch/hostile
+mkdir "$hostile"
 printf '大學\n1\n學院\n1\n物理學系\n2\n壞\033]2;HACKED\007\033[2J人\n好人\n0\n0\n' |
   iconv -f UTF-8 -t BIG5 >"$hostile/vemo2.txt"
 tmux -L "$socket" new-session -d -s courses -x 100 -y 80 \
-  "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; echo ENDED-1;
-   env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; echo ENDED-2;
-   env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/scripts/try'; echo ENDED-3;
+  "env LANG=C.UTF-8 LC_ALL=C.UTF-8 COURSES_TRY_FOLDER='$tried' '$root/scripts/try'; echo ENDED-1;
+   env LANG=C.UTF-8 LC_ALL=C.UTF-8 COURSES_TRY_FOLDER='$tried' '$root/scripts/try'; echo ENDED-2;
+   env LANG=C.UTF-8 LC_ALL=C.UTF-8 COURSES_TRY_FOLDER='$tried' '$root/scripts/try'; echo ENDED-3;
    cd '$hostile' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/build/courses'; echo ENDED-4;
    sleep 30"
 await "請選擇功能 :"  # the screen keeps no trailing blanks
@@ -57,7 +62,7 @@ screen | grep -qE "^ {9}$name\$" || fail "the 24-character name is not whole"
 keys 1 Enter
 await "Press <enter> to continue ..."
 keys Enter
-grep -q "$(printf '%s' "$name" | iconv -f UTF-8 -t BIG5)" "$root/build/try/vemo2.txt" ||
+grep -q "$(printf '%s' "$name" | iconv -f UTF-8 -t BIG5)" "$tried/vemo2.txt" ||
   fail "the saved list lacks the 24-character name in Big5"
 await ENDED-1
 

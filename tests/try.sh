@@ -10,6 +10,7 @@ set -u
 source=$1
 copy=$(mktemp -d)
 trap 'rm -rf "$copy"' EXIT
+export XDG_STATE_HOME=$copy/state  # the versions its saves keep are the test's own
 fail() {
   echo "FAIL: $*"
   exit 1

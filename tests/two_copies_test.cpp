@@ -206,38 +206,40 @@ TEST(TwoCopies, ADeletedFileIsWrittenAnew) {
 // The list is removed while eight copies run, and all eight save nearly at once, a millisecond
 // or so apart, so that some start after the first has made the list anew: they take turns all
 // the same, whatever each found at the name, so each after the first finds the list the one
-// before made, and adds to it.
-TEST(TwoCopies, CopiesThatMakeARemovedListAnewTakeTurns) {
+// before made, and adds to it. Twenty rounds, each a test of its own, with the copies' starts
+// spread over 0 to 3 ms apart.
+class CopiesMakingARemovedListAnew : public testing::TestWithParam<int> {};
+
+TEST_P(CopiesMakingARemovedListAnew, TakeTurns) {
   if (windowsProgram()) GTEST_SKIP() << "Windows has no lock on a folder";
   constexpr int kCopies = 8;
-  for (int round = 0; round < 20; ++round) {
-    ProgramRun first;
-    first.writeFile("vemo2.txt", sampleUniversity());
-    std::vector<std::unique_ptr<ProgramRun>> others;
-    for (int i = 1; i < kCopies; ++i)
-      others.push_back(std::make_unique<ProgramRun>(first.folder()));
-    const auto copy = [&](int i) -> ProgramRun& { return i == 0 ? first : *others[i - 1]; };
-    for (int i = 0; i < kCopies; ++i) {
-      ASSERT_TRUE(startAndType(copy(i), {addTeacher("數學系", "新老師" + std::to_string(i))}));
-    }
-    std::filesystem::remove(first.path("vemo2.txt"));
-    for (int i = 0; i < kCopies; ++i) {
-      copy(i).type("1\n");
-      std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
-    }
-    for (int i = 0; i < kCopies; ++i) {
-      copy(i).play({pressEnter()});
-      copy(i).finish();
-    }
-    auto school = load(first.readFile("vemo2.txt"));
-    ASSERT_NE(school, nullptr) << "round " << round;
-    for (int i = 0; i < kCopies; ++i) {
-      EXPECT_NE(school->teacherRegistry.findFirst("新老師" + std::to_string(i)), nullptr)
-          << "round " << round << ", copy " << i;
-    }
-    if (HasFailure()) return;
+  const int round = GetParam();
+  ProgramRun first;
+  first.writeFile("vemo2.txt", sampleUniversity());
+  std::vector<std::unique_ptr<ProgramRun>> others;
+  for (int i = 1; i < kCopies; ++i) others.push_back(std::make_unique<ProgramRun>(first.folder()));
+  const auto copy = [&](int i) -> ProgramRun& { return i == 0 ? first : *others[i - 1]; };
+  for (int i = 0; i < kCopies; ++i) {
+    ASSERT_TRUE(startAndType(copy(i), {addTeacher("數學系", "新老師" + std::to_string(i))}));
+  }
+  std::filesystem::remove(first.path("vemo2.txt"));
+  for (int i = 0; i < kCopies; ++i) {
+    copy(i).type("1\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 4));
+  }
+  for (int i = 0; i < kCopies; ++i) {
+    copy(i).play({pressEnter()});
+    copy(i).finish();
+  }
+  auto school = load(first.readFile("vemo2.txt"));
+  ASSERT_NE(school, nullptr);
+  for (int i = 0; i < kCopies; ++i) {
+    EXPECT_NE(school->teacherRegistry.findFirst("新老師" + std::to_string(i)), nullptr)
+        << "copy " << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachRound, CopiesMakingARemovedListAnew, testing::Range(0, 20));
 
 // Eight copies, each with a teacher of its own, all choose the save at once: in an ordinary
 // folder, and as a keeper in a folder that the keepers may enter and write but not list.
