@@ -1,6 +1,7 @@
 // The program entry: the course list of the data file "vemo2.txt" in the current working
 // directory, or in the folder that the command line names first, kept at the console; or, with
 // options, checked or exported (courses --help).
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -8,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+#include "base/messages.h"
 #include "options/command_line.h"
 #include "options/list_argument.h"
 #include "program.h"
@@ -15,6 +21,31 @@
 #include "text/terminal.h"
 
 namespace {
+
+#ifndef _WIN32
+// Where the locale that the environment asks for is not installed, its name is believed, and
+// one line says so and how to add it.
+void sayMissingLocale() {
+  const std::string name = Terminal::missingLocale();
+  if (name.empty() || name == "C" || name == "POSIX") return;
+  if (!::isatty(STDOUT_FILENO) && !::isatty(STDERR_FILENO)) return;  // no person reads it
+  const size_t dot = name.find('.');
+  const std::string language = name.substr(0, std::min(dot, name.find('@')));
+  if (dot == std::string::npos) {
+    messages::say(std::cerr,
+                  "courses: the locale {1} is not installed; to add it, run: sudo "
+                  "dpkg-reconfigure locales\n",
+                  name);
+    return;
+  }
+  std::string codeset = name.substr(dot + 1);
+  codeset = codeset.substr(0, codeset.find('@'));
+  messages::say(std::cerr,
+                "courses: the locale {1} is not installed, so its name is taken for its "
+                "characters ({2}); to add it, run: sudo localedef -i {3} -f {2} {1}\n",
+                name, codeset, language);
+}
+#endif
 
 int run(const std::vector<std::string>& words) {
   const bool namesList = list_argument::namesList(words);
@@ -28,6 +59,9 @@ int run(const std::vector<std::string>& words) {
   } else {
     shownExport.emplace(std::cout);  // at a terminal, names, not commands
   }
+#ifndef _WIN32
+  if (terminal.has_value()) sayMissingLocale();
+#endif
   if (namesList && !list_argument::enter(words, std::cerr)) return EXIT_FAILURE;
   if (!options.empty()) {
     const bool typed = terminal.has_value() && terminal->typed();
@@ -43,13 +77,14 @@ int run(const std::vector<std::string>& words) {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  messages::chooseLanguage();
   try {
     return run(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::bad_alloc&) {
     // Everything on the way has been undone: a save in progress left the old file, or put its
     // bytes back from the backup.
     std::cout.flush();
-    std::cerr << "courses: out of memory; vemo2.txt is as it was\n";
+    messages::say(std::cerr, "courses: out of memory; vemo2.txt is as it was\n");
     return EXIT_FAILURE;
   }
 }

@@ -158,8 +158,24 @@ TEST(Options, HelpAndUnknownOptions) {
       "--export html; see courses --help\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
       {{"--bogus"}, "courses: unknown option --bogus; see courses --help\n"},
-      {{"--check", "--check"}, "courses: unknown option --check --check; see courses --help\n"},
-      {{"--edit", "vemo2.txt"}, "courses: unknown option --edit vemo2.txt; see courses --help\n"},
+      {{"--check", "--check"},
+       "courses: --check takes no word after it, and was given --check; see courses --help\n"},
+      {{"--check", "extra", "more"},
+       "courses: --check takes no word after it, and was given extra; see courses --help\n"},
+      {{"--edit", "vemo2.txt"},
+       "courses: --edit takes no word after it, and was given vemo2.txt; see courses --help\n"},
+      {{"--version", "2"},
+       "courses: --version takes no word after it, and was given 2; see courses --help\n"},
+      {{"--restore"},
+       "courses: --restore takes the number of a version: courses --restore N, where 1 is the "
+       "newest (courses --history lists them)\n"},
+      {{"--restore", "1", "2"},
+       "courses: --restore takes the number of a version: courses --restore N, where 1 is the "
+       "newest (courses --history lists them)\n"},
+      {{"--history", "1", "2"},
+       "courses: --history takes at most the number of a version: courses --history, or courses "
+       "--history N\n"},
+      {{"--bogus", "--check"}, "courses: unknown option --bogus --check; see courses --help\n"},
       {{"--export"}, exportTakes},
       {{"--export", "rooms"}, exportTakes},
       {{"--export", "Courses"}, exportTakes},

@@ -202,6 +202,8 @@ void ProgramRun::takeTheRunsPlace() const {
     ::setenv("LC_ALL", locale_.c_str(), 1);
   } else if (!windowsProgram()) {
     ::setenv("LC_ALL", "C", 1);
+  } else if (std::getenv("LANGUAGE") == nullptr) {
+    ::setenv("LANGUAGE", "en", 1);  // the prefix's locale (Chinese, say) speaks English too
   }
   // The earlier versions that its saves keep are the run's, never the tester's own.
   if (uid_ < 0 && std::getenv("XDG_STATE_HOME") == nullptr) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/messages.h"
 #include "edit/edit_file.h"
 #include "files/backup_folder.h"
 
@@ -44,8 +45,8 @@ std::string temporaryFolder(std::string& failure) {
   BackupFolder state;
   std::string why;
   if (state.open(why)) return BackupFolder::location().native();
-  failure = folder + " may be written by other users, and " + BackupFolder::location().native() +
-            " " + why;
+  failure = messages::tr("{1} may be written by other users, and {2} {3}",
+                         {folder, BackupFolder::location().native(), why});
   return std::string();
 }
 
@@ -94,7 +95,7 @@ void endInOrder(int signal) {
 void EditFile::watchSignals() {
   const std::string path = folderPath_.native();
   const std::string message =
-      "vemo2.txt was not saved; the edited text is kept in " + path_.native() + "\n";
+      messages::tr("vemo2.txt was not saved; the edited text is kept in {1}\n", {path_.native()});
   if (path.size() >= sizeof signalFolderPath || message.size() > sizeof keptMessage) return;
   std::memcpy(signalFolderPath, path.c_str(), path.size() + 1);
   std::memcpy(keptMessage, message.data(), message.size());
@@ -156,18 +157,18 @@ bool EditFile::create(std::string& failure) {
   if (folder.empty()) return false;
   std::string pattern = folder + "/courses-edit-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) {
-    failure = "cannot make a folder in " + folder + ": " + std::strerror(errno);
+    failure = messages::tr("cannot make a folder in {1}: {2}", {folder, std::strerror(errno)});
     return false;
   }
   folderPath_ = pattern;
   path_ = folderPath_ / kName;
   folder_ = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (folder_ < 0 || !isPrivate(folder_)) {
-    failure = folderPath_.native() + " is not a folder of this user's alone";
+    failure = messages::tr("{1} is not a folder of this user's alone", {folderPath_.native()});
     return false;
   }
   if (rewrite()) return true;
-  failure = "cannot write " + path_.native() + ": " + std::strerror(errno);
+  failure = messages::tr("cannot write {1}: {2}", {path_.native(), std::strerror(errno)});
   return false;
 }
 

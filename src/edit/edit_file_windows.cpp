@@ -6,6 +6,7 @@
 #include <random>
 #include <system_error>
 
+#include "base/messages.h"
 #include "edit/edit_file.h"
 #include "files/file_io.h"
 #include "files/native_path.h"
@@ -38,7 +39,7 @@ bool EditFile::create(std::string& failure) {
   std::error_code error;
   const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
   if (error) {
-    failure = "no folder for temporary files";
+    failure = messages::tr("no folder for temporary files");
     return false;
   }
   // The user's own temporary folder: what is made in it is the user's alone.
@@ -55,12 +56,12 @@ bool EditFile::create(std::string& failure) {
     }
   }
   if (folderPath_.empty()) {
-    failure = "cannot make a folder in " + shownPath(temporary);
+    failure = messages::tr("cannot make a folder in {1}", {shownPath(temporary)});
     return false;
   }
   path_ = folderPath_ / kName;
   if (rewrite()) return true;
-  failure = "cannot write " + shownPath(path_);
+  failure = messages::tr("cannot write {1}", {shownPath(path_)});
   return false;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/messages.h"
 #include "files/native_path.h"
 
 namespace {
@@ -54,6 +55,6 @@ bool BackupFolder::openExisting() {
 
 bool BackupFolder::openExisting(std::string& why) {
   if (openChecked(why)) return true;
-  if (why == "cannot be made") why.clear();  // it is not there
+  if (why == messages::tr("cannot be made")) why.clear();  // it is not there
   return false;
 }

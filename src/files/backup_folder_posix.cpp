@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "base/messages.h"
 #include "files/backup_folder.h"
 
 namespace {
@@ -42,17 +43,17 @@ bool BackupFolder::openChecked(std::string& why) {
   if (folder_ < 0) {
     struct stat found;
     const bool there = ::lstat(path_.c_str(), &found) == 0;
-    why = !there                    ? "cannot be made"
-          : S_ISLNK(found.st_mode)  ? "is a symbolic link"
-          : !S_ISDIR(found.st_mode) ? "is not a folder"
-                                    : "cannot be opened";
+    why = !there                    ? messages::tr("cannot be made")
+          : S_ISLNK(found.st_mode)  ? messages::tr("is a symbolic link")
+          : !S_ISDIR(found.st_mode) ? messages::tr("is not a folder")
+                                    : messages::tr("cannot be opened");
     return false;
   }
   struct stat info;
   if (::fstat(folder_, &info) != 0 || info.st_uid != ::geteuid()) {
-    why = "belongs to another user";
+    why = messages::tr("belongs to another user");
   } else if ((info.st_mode & 022) != 0) {
-    why = "may be written by other users";
+    why = messages::tr("may be written by other users");
   } else {
     opened_ = true;
     return true;

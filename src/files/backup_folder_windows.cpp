@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/messages.h"
 #include "files/backup_folder.h"
 
 // In the user's own profile, which is closed to other users.
@@ -28,11 +29,11 @@ bool BackupFolder::openChecked(std::string& why) {
   path_ = location();
   const DWORD attributes = GetFileAttributesW(path_.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    why = "cannot be made";
+    why = messages::tr("cannot be made");
   } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    why = "is a link";
+    why = messages::tr("is a link");
   } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    why = "is not a folder";
+    why = messages::tr("is not a folder");
   } else {
     opened_ = true;
   }

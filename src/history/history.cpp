@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "base/messages.h"
 #include "files/file_io.h"
 #include "history/gzip_file.h"
 
@@ -49,14 +50,14 @@ uint32_t crc32Of(std::string_view bytes) {
 const char* whyNotWhole(gzip_file::Read read) {
   switch (read) {
     case gzip_file::Read::kCut:
-      return "the file is cut short";
+      return messages::tr("the file is cut short");
     case gzip_file::Read::kDamaged:
-      return "the file is damaged";
+      return messages::tr("the file is damaged");
     case gzip_file::Read::kUnreadable:
     case gzip_file::Read::kWhole:
       break;
   }
-  return "the file cannot be read";
+  return messages::tr("the file cannot be read");
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ bool History::readWith(const Version& version, const Reading& reading, VersionRe
   recordRead = false;
   const int fd = folder_.openToRead(version.name);
   if (fd < 0) {
-    why = "the file cannot be opened";
+    why = messages::tr("the file cannot be opened");
     return false;
   }
   std::string comment;
@@ -98,7 +99,7 @@ bool History::readWith(const Version& version, const Reading& reading, VersionRe
     return false;
   }
   if (!recordRead) {
-    why = "its record cannot be read";
+    why = messages::tr("its record cannot be read");
     return false;
   }
   return true;
@@ -126,7 +127,7 @@ bool History::read(const Version& version, VersionRecord& record, bool& recordRe
   };
   if (!readWith(version, reading, record, recordRead, why)) return false;
   if (bytes != nullptr && (bytes->size() != record.bytes || crc32Of(*bytes) != record.crc32)) {
-    why = "its bytes are not those it was kept with";
+    why = messages::tr("its bytes are not those it was kept with");
     return false;
   }
   return true;
@@ -146,13 +147,13 @@ bool History::keep(const ByteSource& source, VersionRecord record, std::string& 
     return true;
   };
   if (!source(count)) {
-    why = "the list could not be read again";
+    why = messages::tr("the list could not be read again");
     return false;
   }
   record.crc32 = static_cast<uint32_t>(crc);
   const int fd = folder_.create(kBeingKept);
   if (fd < 0) {
-    why = "takes no new file";
+    why = messages::tr("takes no new file");
     return false;
   }
   bool written = false;
@@ -166,12 +167,12 @@ bool History::keep(const ByteSource& source, VersionRecord record, std::string& 
   }
   if (!file_io::close(fd) || !written) {
     folder_.remove(kBeingKept);
-    why = "could not take it (is the disk full?)";
+    why = messages::tr("could not take it (is the disk full?)");
     return false;
   }
   if (!folder_.rename(kBeingKept, name)) {
     folder_.remove(kBeingKept);
-    why = "could not name it";
+    why = messages::tr("could not name it");
     return false;
   }
   return true;

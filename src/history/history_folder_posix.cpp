@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/messages.h"
 #include "files/backup_folder.h"
 #include "files/file_io.h"
 #include "history/history_folder.h"
@@ -35,20 +36,20 @@ int openPrivate(int parent, const char* name, bool make, std::string& why) {
   if (fd < 0) {
     struct stat found;
     if (::fstatat(parent, name, &found, AT_SYMLINK_NOFOLLOW) != 0) {
-      why = make ? "cannot be made" : "";
+      why = make ? messages::tr("cannot be made") : "";
     } else {
-      why = S_ISLNK(found.st_mode)    ? "is a symbolic link"
-            : !S_ISDIR(found.st_mode) ? "is not a folder"
-                                      : "cannot be opened";
+      why = S_ISLNK(found.st_mode)    ? messages::tr("is a symbolic link")
+            : !S_ISDIR(found.st_mode) ? messages::tr("is not a folder")
+                                      : messages::tr("cannot be opened");
     }
     return -1;
   }
   struct stat info;
   const char* refused = nullptr;
   if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid()) {
-    refused = "belongs to another user";
+    refused = messages::tr("belongs to another user");
   } else if ((info.st_mode & 077) != 0) {
-    refused = "is open to other users";
+    refused = messages::tr("is open to other users");
   } else {
     return fd;
   }

@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "base/messages.h"
 #include "files/backup_folder.h"
 #include "files/native_path.h"
 #include "history/history_folder.h"
@@ -26,11 +27,11 @@ bool openPrivate(const std::filesystem::path& path, bool make, std::string& why)
   if (make) (void)CreateDirectoryW(path.c_str(), nullptr);
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
-    why = make ? "cannot be made" : "";
+    why = make ? messages::tr("cannot be made") : "";
   } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    why = "is a link";  // it could lead anywhere
+    why = messages::tr("is a link");  // it could lead anywhere
   } else if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    why = "is not a folder";
+    why = messages::tr("is not a folder");
   } else {
     return true;
   }

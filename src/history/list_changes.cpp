@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/keyed_hash.h"
+#include "base/messages.h"
 #include "list/college.h"
 #include "list/course.h"
 #include "list/department.h"
@@ -16,12 +17,20 @@
 
 namespace {
 
-const char* const kSingular[kRecordKinds] = {"college", "unit", "teacher", "course"};
-const char* const kPlural[kRecordKinds] = {"colleges", "units", "teachers", "courses"};
-
+// "1 college", "2 courses", in the chosen language.
 std::string counted(uint64_t count, RecordKind kind) {
-  const size_t k = static_cast<size_t>(kind);
-  return std::to_string(count) + ' ' + (count == 1 ? kSingular[k] : kPlural[k]);
+  const auto n = static_cast<long long>(count);
+  switch (kind) {
+    case RecordKind::kCollege:
+      return messages::trn("{n} college", "{n} colleges", n);
+    case RecordKind::kUnit:
+      return messages::trn("{n} unit", "{n} units", n);
+    case RecordKind::kTeacher:
+      return messages::trn("{n} teacher", "{n} teachers", n);
+    case RecordKind::kCourse:
+      break;
+  }
+  return messages::trn("{n} course", "{n} courses", n);
 }
 
 // A key of several names, which no two different lists of names share.
@@ -207,7 +216,7 @@ bool ListChanges::none() const {
 }
 
 std::string ListChanges::words() const {
-  if (none()) return "no record changed";
+  if (none()) return messages::tr("no record changed");
   std::vector<std::string> parts;
   for (size_t k = 0; k < kRecordKinds; ++k) {
     if (count[k].added != 0) parts.push_back('+' + counted(count[k].added, RecordKind(k)));
@@ -215,12 +224,12 @@ std::string ListChanges::words() const {
   }
   for (size_t k = 0; k < kRecordKinds; ++k) {
     if (count[k].renamed != 0) {
-      parts.push_back(counted(count[k].renamed, RecordKind(k)) + " renamed");
+      parts.push_back(messages::tr("{1} renamed", {counted(count[k].renamed, RecordKind(k))}));
     }
   }
   for (size_t k = 0; k < kRecordKinds; ++k) {
     if (count[k].changed != 0)
-      parts.push_back(counted(count[k].changed, RecordKind(k)) + " changed");
+      parts.push_back(messages::tr("{1} changed", {counted(count[k].changed, RecordKind(k))}));
   }
   std::string told;
   for (const std::string& part : parts) told += (told.empty() ? "" : ", ") + part;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/messages.h"
+
 namespace {
 
 constexpr char kFirstLine[] = "courses version record 1";
@@ -39,13 +41,13 @@ bool numbersOf(const std::string& value, uint64_t* numbers, size_t count) {
 const char* VersionRecord::kindWords(Kind kind) {
   switch (kind) {
     case Kind::kMenu:
-      return "the menu's save";
+      return messages::tr("the menu's save");
     case Kind::kMerge:
-      return "a merge";
+      return messages::tr("a merge");
     case Kind::kEdit:
-      return "an edit";
+      return messages::tr("an edit");
     case Kind::kRestore:
-      return "a restore";
+      return messages::tr("a restore");
   }
   return "";
 }

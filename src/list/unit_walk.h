@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/messages.h"
 #include "list/college.h"
 #include "list/department.h"
 #include "list/institute.h"
@@ -37,9 +38,13 @@ void forEachUnit(const School& school, Visit visit) {
 }
 
 // "department 2 of college 1": where a unit stands, for a report.
+// "department 2 of college 1", in the chosen language.
 inline std::string unitPlace(size_t college, const char* kindWord, size_t unit) {
-  return std::string(kindWord) + " " + std::to_string(unit + 1) + " of college " +
-         std::to_string(college + 1);
+  const char* pattern = std::string(kindWord) == "department"
+                            ? messages::tr("department {1} of {2}")
+                            : messages::tr("institute {1} of {2}");
+  return messages::fill(pattern, {std::to_string(unit + 1),
+                                  messages::tr("college {1}", {std::to_string(college + 1)})});
 }
 
 #endif  // COURSES_LIST_UNIT_WALK_H_

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/messages.h"
 #include "files/data_folder.h"
 #include "files/file_input.h"
 #include "list/school.h"
@@ -12,12 +13,15 @@
 
 namespace {
 
+using messages::sayn;
+
 // Tells of the bytes that follow the list in a file of `fileSize` bytes: they are no list, and
 // the next save drops them. How many findings that is.
 size_t printTail(const ListBytes& list, uint64_t fileSize, std::ostream& out) {
   if (fileSize <= list.size) return 0;
-  out << kDataFileName << ": " << counted(fileSize - list.size, "byte")
-      << " after the end of the list (line " << list.lastLine << "), which the next save drops\n";
+  sayn(out, "{1}: {n} byte after the end of the list (line {2}), which the next save drops\n",
+       "{1}: {n} bytes after the end of the list (line {2}), which the next save drops\n",
+       static_cast<long long>(fileSize - list.size), kDataFileName, list.lastLine);
   return 1;
 }
 
@@ -25,15 +29,18 @@ size_t printTail(const ListBytes& list, uint64_t fileSize, std::ostream& out) {
 // of the whole file: findings, each with its line. How many.
 size_t printFileFindings(const NameWalk& walk, std::ostream& out) {
   if (walk.count() > 0) {
-    out << kDataFileName << ": " << counted(walk.count(), "name")
-        << (walk.count() == 1 ? " is" : " are") << " not text that can be shown\n"
-        << walk.report();
+    sayn(out, "{1}: {n} name is not text that can be shown\n",
+         "{1}: {n} names are not text that can be shown\n", walk.count(), kDataFileName);
+    out << walk.report();
   }
   if (walk.dropped() > 0) {
-    out << kDataFileName << ": " << counted(walk.dropped(), "line")
-        << (walk.dropped() == 1 ? " holds" : " hold")
-        << " text after its number, which the loader passes over and the next save drops\n"
-        << walk.droppedReport();
+    sayn(out,
+         "{1}: {n} line holds text after its number, which the loader passes over and the next "
+         "save drops\n",
+         "{1}: {n} lines hold text after its number, which the loader passes over and the next "
+         "save drops\n",
+         walk.dropped(), kDataFileName);
+    out << walk.droppedReport();
   }
   return walk.count() + walk.dropped();
 }
@@ -41,9 +48,9 @@ size_t printFileFindings(const NameWalk& walk, std::ostream& out) {
 // Tells of what may be a slip, or meant: remarks, which fail no check.
 void printRemarks(const NameWalk& walk, std::ostream& out) {
   if (walk.remarks() == 0) return;
-  out << kDataFileName << ": " << counted(walk.remarks(), "remark")
-      << " (not findings: each may be meant)\n"
-      << walk.remarksReport();
+  sayn(out, "{1}: {n} remark (not findings: each may be meant)\n",
+       "{1}: {n} remarks (not findings: each may be meant)\n", walk.remarks(), kDataFileName);
+  out << walk.remarksReport();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/messages.h"
 #include "base/name.h"
 #include "list/course.h"
 #include "list/teacher.h"
@@ -55,11 +56,11 @@ template <size_t N>
 size_t firstUnexportable(const std::array<Cell, N>& cells, Big5Text& utf8, const char*& why) {
   for (size_t i = 0; i < N; ++i) {
     if (!utf8.isWhole(cells[i].text)) {
-      why = " is not Big5";
+      why = messages::tr("{1} is not Big5");
       return i;
     }
     if (holdsControl(cells[i].text)) {
-      why = " holds a control byte";
+      why = messages::tr("{1} holds a control byte");
       return i;
     }
   }
@@ -162,34 +163,39 @@ void forEachTeacherRow(const School& school, Visit visit) {
 
 // The field at fault, for a failure: "the code of course 3 of department 1 of college 2
 // holds a control byte".
-std::string fieldOf(const char* fieldName, const std::string& place) {
-  return std::string("the ") + fieldName + " of " + place;
+std::string fieldOf(const char* field, const std::string& place) {
+  return messages::fill(field, {place});
 }
 
 // The failure for cell `bad` of a course's row at `place`.
 std::string courseFailure(size_t bad, const RowPlace& place) {
   const std::string unit = unitPlace(place.college, place.kindWord, place.unit);
-  const std::string course = "course " + std::to_string(place.item + 1) + " of " + unit;
+  using messages::tr;
+  const std::string course = tr("course {1} of {2}", {std::to_string(place.item + 1), unit});
   switch (bad) {
     case 0:
-      return fieldOf("name", "college " + std::to_string(place.college + 1));
+      return fieldOf(tr("the name of {1}"), tr("college {1}", {std::to_string(place.college + 1)}));
     case 2:
-      return fieldOf("name", unit);
+      return fieldOf(tr("the name of {1}"), unit);
     case 4:
-      return fieldOf("code", course);
+      return fieldOf(tr("the code of {1}"), course);
     case 7:
-      return fieldOf("teacher's name", course);
+      return fieldOf(tr("the teacher's name of {1}"), course);
     default:
-      return fieldOf("name", course);
+      return fieldOf(tr("the name of {1}"), course);
   }
 }
 
 // The failure for cell `bad` of a teacher's row at `place`.
 std::string teacherFailure(size_t bad, const RowPlace& place) {
   const std::string unit = unitPlace(place.college, place.kindWord, place.unit);
-  if (bad == 0) return fieldOf("name", "college " + std::to_string(place.college + 1));
-  if (bad == 2) return fieldOf("name", unit);
-  return fieldOf("name", "teacher " + std::to_string(place.item + 1) + " of " + unit);
+  using messages::tr;
+  if (bad == 0) {
+    return fieldOf(tr("the name of {1}"), tr("college {1}", {std::to_string(place.college + 1)}));
+  }
+  if (bad == 2) return fieldOf(tr("the name of {1}"), unit);
+  return fieldOf(tr("the name of {1}"),
+                 tr("teacher {1} of {2}", {std::to_string(place.item + 1), unit}));
 }
 
 // Writes `header` and the rows that `forEachRow(visit)` visits, once every row has been found
@@ -203,7 +209,7 @@ bool exportRows(const Row& header, ForEachRow forEachRow, Failed failed, std::os
     const char* why = "";
     const size_t bad = firstUnexportable(row, utf8, why);
     if (bad == row.size()) return true;
-    failure = failed(bad, place) + why;
+    failure = messages::fill(why, {failed(bad, place)});
     return false;
   });
   if (!failure.empty()) return false;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #endif
 
+#include "base/messages.h"
 #include "list/school.h"
 #include "options/csv_export.h"
 #include "options/html_export.h"
@@ -34,6 +35,6 @@ int exportList(const std::string& format, std::ostream& out, std::ostream& err) 
   } else {
     exported = exportPage(*school, out, failure);
   }
-  if (!failure.empty()) err << "Cannot export vemo2.txt: " << failure << '\n';
+  if (!failure.empty()) messages::say(err, "Cannot export vemo2.txt: {1}\n", failure);
   return exported ? 0 : 1;
 }

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <memory>
 
+#include "base/messages.h"
 #include "base/string_output.h"
 #include "list/college.h"
 #include "list/course.h"
 #include "list/school.h"
 #include "list/teacher.h"
 #include "list/unit_walk.h"
-#include "options/list_report.h"
 #include "save/list_loading.h"
 #include "text/typed_words.h"
 #include "text/word_match.h"
@@ -25,12 +25,13 @@ struct Found {
   size_t count = 0;
 };
 
-// Writes `found` under the line that counts it, after an empty line if something came before.
-void printKind(Found& found, const char* noun, bool& first, std::ostream& out) {
+// Writes `found` under `counted`, the line that counts it ("2 courses"), after an empty line
+// if something came before.
+void printKind(Found& found, const std::string& counted, bool& first, std::ostream& out) {
   if (found.count == 0) return;
   if (!first) out << '\n';
   first = false;
-  out << counted(found.count, noun) << ":\n" << found.rows.text();
+  out << counted << ":\n" << found.rows.text();
 }
 
 template <class Unit>
@@ -67,10 +68,11 @@ bool printFound(const School& school, const WordMatch& match, std::ostream& out)
     findInUnit(college, unit, match, units, teachers, courses);
   });
   bool first = true;
-  printKind(colleges, "college", first, out);
-  printKind(units, "unit", first, out);
-  printKind(teachers, "teacher", first, out);
-  printKind(courses, "course", first, out);
+  using messages::trn;
+  printKind(colleges, trn("{n} college", "{n} colleges", colleges.count), first, out);
+  printKind(units, trn("{n} unit", "{n} units", units.count), first, out);
+  printKind(teachers, trn("{n} teacher", "{n} teachers", teachers.count), first, out);
+  printKind(courses, trn("{n} course", "{n} courses", courses.count), first, out);
   return !first;
 }
 
@@ -78,26 +80,31 @@ int findInList(const std::vector<std::string>& options, std::ostream& out, std::
   std::vector<std::string> words;
   size_t refused = 0;
   if (!typedWords(options, 1, words, refused)) {
-    err << "courses: word " << refused
-        << " of --find holds a character that Big5 lacks, which no name of the list holds\n";
+    messages::say(err,
+                  "courses: word {1} of --find holds a character that Big5 lacks, which no name "
+                  "of the list holds\n",
+                  refused);
     return 2;
   }
   for (const std::string& word : words) {
     if (!word.empty()) continue;
-    err << "courses: --find takes words that are not empty: courses --find WORD...; see "
-           "courses --help\n";
+    messages::say(err,
+                  "courses: --find takes words that are not empty: courses --find WORD...; see "
+                  "courses --help\n");
     return 2;
   }
   if (words.empty()) {
-    err << "courses: --find takes one word or more: courses --find WORD...; see courses --help\n";
+    messages::say(err,
+                  "courses: --find takes one word or more: courses --find WORD...; see courses "
+                  "--help\n");
     return 2;
   }
   const std::unique_ptr<School> school = loadSchoolForOption(err);
   if (school == nullptr) return 1;
   if (!printFound(*school, WordMatch(words), out)) {
-    err << "Nothing in vemo2.txt holds every word:";
-    for (const std::string& word : words) err << ' ' << word;
-    err << '\n';
+    std::string all;
+    for (const std::string& word : words) all += ' ' + word;
+    messages::say(err, "Nothing in vemo2.txt holds every word:{1}\n", all);
     return 1;
   }
   out.flush();

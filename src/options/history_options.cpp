@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/memory_input.h"
+#include "base/messages.h"
 #include "base/string_output.h"
 #include "edit/text_form.h"
 #include "edit/text_merge.h"
@@ -21,6 +22,8 @@
 #include "text/terminal.h"
 
 namespace {
+
+using messages::say;
 
 // The lines of text around a change that a listing shows, as diff -u does.
 constexpr size_t kContext = 3;
@@ -50,16 +53,16 @@ bool openHistory(Kept& kept, std::ostream& err) {
     case HistoryFolder::Open::kRefused:
       break;
   }
-  err << "Cannot read the earlier versions of vemo2.txt: " << ShownPath{where} << ' ' << why
-      << '\n';
+  say(err, "Cannot read the earlier versions of vemo2.txt: {1} {2}\n", ShownPath{where}, why);
   return false;
 }
 
 // Tells that `option` was given something else than a version's number.
 void sayNotANumber(const char* option, std::ostream& err) {
-  err << "courses: " << option
-      << " takes the number of a version, 1 for the newest (see courses --history); see "
-         "courses --help\n";
+  say(err,
+      "courses: {1} takes the number of a version, 1 for the newest (see courses --history); "
+      "see courses --help\n",
+      option);
 }
 
 // The version's number from `text` ("1" is the newest); false when it is not a number from 1.
@@ -75,11 +78,11 @@ bool numberOf(const std::string& text, size_t& number) {
 // The version `number` of `kept`, or null after saying that there is none.
 const History::Version* versionNumbered(const Kept& kept, size_t number, std::ostream& err) {
   if (number <= kept.versions.size()) return &kept.versions[number - 1];
-  err << "No version " << number << " of vemo2.txt is kept";
   if (kept.versions.empty()) {
-    err << ": there is none\n";
+    say(err, "No version {1} of vemo2.txt is kept: there is none\n", number);
   } else {
-    err << ": the oldest is " << kept.versions.size() << '\n';
+    say(err, "No version {1} of vemo2.txt is kept: the oldest is {2}\n", number,
+        kept.versions.size());
   }
   return nullptr;
 }
@@ -90,15 +93,15 @@ std::string whenOf(int64_t seconds) {
   const std::tm* local = std::localtime(&time);
   char text[32];
   if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
-    return "(an unknown time)";
+    return messages::tr("(an unknown time)");
   }
   return text;
 }
 
 // "2026-12-17 14:03:05  by alice, an edit".
 std::string whenAndWho(const VersionRecord& record) {
-  return whenOf(record.replaced) + "  by " + record.user + ", " +
-         VersionRecord::kindWords(record.kind);
+  return messages::tr("{1}  by {2}, {3}", {whenOf(record.replaced), record.user,
+                                           VersionRecord::kindWords(record.kind)});
 }
 
 // The line of `--history` for the version `number`, whose record and reading are given.
@@ -106,9 +109,9 @@ std::string versionLine(size_t number, const VersionRecord& record, bool recordR
                         const std::string& why) {
   std::string line = std::to_string(number) + "  ";
   if (recordRead) line += whenAndWho(record) + ": ";
-  if (!whole) return line + "cannot be read whole: " + why;
-  if (!record.loads) return line + "held a list that does not load";
-  return line + "held " + record.size.words() + "; " + record.changes.words();
+  if (!whole) return line + messages::tr("cannot be read whole: {1}", {why});
+  if (!record.loads) return line + messages::tr("held a list that does not load");
+  return line + messages::tr("held {1}; {2}", {record.size.words(), record.changes.words()});
 }
 
 // The line of `--history` for the version `number`, looked at to see that it ends as it was
@@ -135,15 +138,13 @@ bool readVersion(const Kept& kept, size_t number, const char* what, ReadVersion&
   bool recordRead = false;
   std::string why;
   if (!kept.history->read(kept.versions[number - 1], read.record, recordRead, &read.bytes, why)) {
-    err << what << " version " << number << " of vemo2.txt: it cannot be read whole: " << why
-        << '\n';
+    say(err, "{1} version {2} of vemo2.txt: it cannot be read whole: {3}\n", what, number, why);
     return false;
   }
   MemoryInput in(read.bytes);
   read.school = School::read(in, why);
   if (read.school == nullptr) {
-    err << what << " version " << number << " of vemo2.txt: it is not a list that loads: " << why
-        << '\n';
+    say(err, "{1} version {2} of vemo2.txt: it is not a list that loads: {3}\n", what, number, why);
     return false;
   }
   return true;
@@ -279,7 +280,7 @@ int readNamedVersion(const char* option, const std::string& text, const char* wh
 int listVersions(std::ostream& out, std::ostream& err) {
   Kept kept;
   if (!openHistory(kept, err)) return 1;
-  if (kept.versions.empty()) out << "No earlier version of vemo2.txt is kept\n";
+  if (kept.versions.empty()) say(out, "No earlier version of vemo2.txt is kept\n");
   for (size_t number = 1; number <= kept.versions.size(); ++number) {
     out << versionLine(number, kept) << '\n';
   }
@@ -291,21 +292,23 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
   Kept kept;
   size_t number = 0;
   ReadVersion version;
-  const int status = readNamedVersion("--history", text, "Cannot show", kept, number, version, err);
+  const int status =
+      readNamedVersion("--history", text, messages::tr("Cannot show"), kept, number, version, err);
   if (status != 0) return status;
   std::string().swap(version.bytes);  // its list is read: room for the list's own
   const std::unique_ptr<School> now = loadSchoolForOption(err);
   if (now == nullptr) return 1;
-  out << "Version " << number << " (replaced " << whenOf(version.record.replaced) << " by "
-      << version.record.user << ", " << VersionRecord::kindWords(version.record.kind)
-      << ") against vemo2.txt now: " << ListChanges::between(*version.school, *now).words() << '\n';
+  say(out, "Version {1} (replaced {2} by {3}, {4}) against vemo2.txt now: {5}\n", number,
+      whenOf(version.record.replaced), version.record.user,
+      VersionRecord::kindWords(version.record.kind),
+      ListChanges::between(*version.school, *now).words());
   // Only the lines where they differ, with their context: the rest is never made.
   std::string before, after;
   size_t skipped = 0;
   if (!TextForm::writeDifference(*version.school, *now, kContext, before, after, skipped)) {
-    out << "Their lines cannot be shown: a name is not text that the text form holds\n";
+    say(out, "Their lines cannot be shown: a name is not text that the text form holds\n");
   } else if (before == after) {
-    out << "They hold the same text\n";
+    say(out, "They hold the same text\n");
   } else {
     StringOutput listing;
     size_t differing = 0;
@@ -313,7 +316,7 @@ int showVersion(const std::string& text, std::ostream& out, std::ostream& err) {
     if (printDifference(before, after, skipped, listing, differing)) {
       out << listing.text();
     } else {
-      out << "They differ in " << differing << " lines, too many to list\n";
+      say(out, "They differ in {1} lines, too many to list\n", differing);
     }
   }
   out.flush();
@@ -330,8 +333,10 @@ bool fromAnotherFolder(size_t number, const VersionRecord& record, const DataFol
       (device == record.folderDevice && index == record.folderIndex)) {
     return false;
   }
-  err << "Version " << number << " of vemo2.txt was kept from a list in another folder: "
-      << ShownPath{folder.filePath().parent_path()} << " was made anew or put in its place since\n";
+  say(err,
+      "Version {1} of vemo2.txt was kept from a list in another folder: {2} was made anew or "
+      "put in its place since\n",
+      number, ShownPath{folder.filePath().parent_path()});
   return true;
 }
 
@@ -342,30 +347,31 @@ int restoreVersion(const std::string& text, std::istream& in, bool typed, std::o
   Kept kept;
   size_t number = 0;
   ReadVersion version;
-  const int status =
-      readNamedVersion("--restore", text, "Cannot restore", kept, number, version, err);
+  const int status = readNamedVersion("--restore", text, messages::tr("Cannot restore"), kept,
+                                      number, version, err);
   if (status != 0) return status;
   if (fromAnotherFolder(number, version.record, folder, err) && !typed) {
-    err << "vemo2.txt: nothing was restored\n";
+    say(err, "vemo2.txt: nothing was restored\n");
     return 1;
   }
   if (typed) {
     err << versionLine(number, version.record, true, true, "") << '\n'
-        << "Restore vemo2.txt to this version? [y/N] ";
+        << messages::tr("Restore vemo2.txt to this version? [y/N] ");
     err.flush();
     std::string answer;
     if (!std::getline(in, answer)) err << '\n';
     if (answer != "y" && answer != "Y") {
-      err << "vemo2.txt: nothing was restored\n";
+      say(err, "vemo2.txt: nothing was restored\n");
       return 1;
     }
   }
   const uint64_t newest = kept.versions.front().sequence;
   // Made before the restore: once the file holds the version, a lack of memory may make the
   // report say less, never that the restore failed.
-  const std::string restored = "vemo2.txt restored from version " + std::to_string(number) + " (" +
-                               whenOf(version.record.replaced) +
-                               "): " + ListSize::of(*version.school).words();
+  const std::string restored =
+      messages::tr("vemo2.txt restored from version {1} ({2}): {3}",
+                   {std::to_string(number), whenOf(version.record.replaced),
+                    ListSize::of(*version.school).words()});
   if (!list_save::restore(folder, version.bytes, *version.school, version.record, err)) return 1;
   bool keptReplaced = false;
   try {
@@ -374,7 +380,7 @@ int restoreVersion(const std::string& text, std::istream& in, bool typed, std::o
   } catch (const std::bad_alloc&) {
   }
   out << restored;
-  if (keptReplaced) out << "; the list it replaced is kept as version 1";
+  if (keptReplaced) say(out, "; the list it replaced is kept as version 1");
   out << '\n';
   out.flush();
   return out ? 0 : 1;

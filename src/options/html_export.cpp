@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/messages.h"
 #include "list/college.h"
 #include "list/course.h"
 #include "list/school.h"
@@ -101,19 +102,21 @@ template <class Unit>
 std::string unitNotBig5(const Unit& unit, size_t c, const char* kindWord, size_t u,
                         Big5Text& big5) {
   const std::string place = unitPlace(c, kindWord, u);
-  if (!big5.isWhole(unit.name.view())) return "the name of " + place;
+  using messages::tr;
+  if (!big5.isWhole(unit.name.view())) return tr("the name of {1}", {place});
   for (size_t t = 0; t < unit.teachers.size(); ++t) {
     if (big5.isWhole(unit.teachers[t]->name.view())) continue;
-    return "the name of teacher " + std::to_string(t + 1) + " of " + place;
+    return tr("the name of {1}", {tr("teacher {1} of {2}", {std::to_string(t + 1), place})});
   }
   for (size_t k = 0; k < unit.courses.size(); ++k) {
     const Course& course = *unit.courses[k];
-    const char* field = !big5.isWhole(course.name.view())            ? "the name"
-                        : !big5.isWhole(course.code.view())          ? "the code"
-                        : !big5.isWhole(course.teacherName().view()) ? "the teacher's name"
-                                                                     : nullptr;
+    const char* field = !big5.isWhole(course.name.view())   ? tr("the name of {1}")
+                        : !big5.isWhole(course.code.view()) ? tr("the code of {1}")
+                        : !big5.isWhole(course.teacherName().view())
+                            ? tr("the teacher's name of {1}")
+                            : nullptr;
     if (field != nullptr) {
-      return std::string(field) + " of course " + std::to_string(k + 1) + " of " + place;
+      return messages::fill(field, {tr("course {1} of {2}", {std::to_string(k + 1), place})});
     }
   }
   return "";
@@ -123,17 +126,20 @@ std::string unitNotBig5(const Unit& unit, size_t c, const char* kindWord, size_t
 // export says of it; empty when every name is.
 std::string firstNotBig5(const School& school) {
   Big5Text big5(Big5Text::Direction::kToUtf8);
-  if (!big5.isWhole(school.name.view())) return "the school's name is not Big5";
+  if (!big5.isWhole(school.name.view())) {
+    return messages::tr("{1} is not Big5", {messages::tr("the school's name")});
+  }
   std::string failure;
   for (size_t c = 0; c < school.colleges.size() && failure.empty(); ++c) {
     const College& college = *school.colleges[c];
     if (!big5.isWhole(college.name.view()))
-      failure = "the name of college " + std::to_string(c + 1);
+      failure =
+          messages::tr("the name of {1}", {messages::tr("college {1}", {std::to_string(c + 1)})});
     forEachUnitOf(college, [&](const char*, const char* kindWord, size_t u, const auto& unit) {
       if (failure.empty()) failure = unitNotBig5(unit, c, kindWord, u, big5);
     });
   }
-  return failure.empty() ? failure : failure + " is not Big5";
+  return failure.empty() ? failure : messages::tr("{1} is not Big5", {failure});
 }
 
 // The id of a unit's section: c2-d1 for the first department of the second college.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/messages.h"
 #include "files/native_path.h"
 #include "list/school.h"
 #include "text/terminal.h"
@@ -21,24 +22,24 @@ bool enter(const std::vector<std::string>& words, std::ostream& err) {
   fs::path folder;
   const char* why = nullptr;
   if (!fs::exists(status)) {
-    why = "there is no such file or folder";
+    why = messages::tr("there is no such file or folder");
   } else if (fs::is_directory(status)) {
     folder = named;
     if (fs::symlink_status(folder / kDataFileName, error).type() == fs::file_type::not_found) {
-      why = "the folder holds no vemo2.txt";
+      why = messages::tr("the folder holds no vemo2.txt");
     }
   } else if (named.filename() != kDataFileName) {
-    why = "a list is a file named vemo2.txt";
+    why = messages::tr("a list is a file named vemo2.txt");
   } else {
     folder = named.parent_path();
     if (folder.empty()) folder = ".";
   }
   if (why == nullptr) {
     fs::current_path(folder, error);
-    if (error) why = "its folder cannot be entered";
+    if (error) why = messages::tr("its folder cannot be entered");
   }
   if (why == nullptr) return true;
-  err << "courses: no list at " << ShownPath{named} << ": " << why << "; see courses --help\n";
+  messages::say(err, "courses: no list at {1}: {2}; see courses --help\n", ShownPath{named}, why);
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/memory_input.h"
+#include "base/messages.h"
 #include "base/string_output.h"
 #include "edit/edit_file.h"
 #include "edit/kept_edit.h"
@@ -26,6 +27,9 @@
 #include "text/terminal.h"
 
 namespace {
+
+using messages::say;
+using messages::sayn;
 
 #ifdef _WIN32
 const char kLineEnd[] = "\r\n";
@@ -82,17 +86,18 @@ void reportUneditable(std::ostream& err) {
     return;
   }
   if (walk.count() == 0) return;
-  err << "Cannot edit vemo2.txt: " << counted(walk.count(), "name")
-      << (walk.count() == 1 ? " is" : " are")
-      << " not Big5 text that comes back the same from UTF-8\n"
-      << walk.report();
+  sayn(err,
+       "Cannot edit vemo2.txt: {n} name is not Big5 text that comes back the same from UTF-8\n",
+       "Cannot edit vemo2.txt: {n} names are not Big5 text that comes back the same from UTF-8\n",
+       walk.count());
+  err << walk.report();
 }
 
 // Asks the person at the terminal what to do with a text that could not be read: true to edit
 // it again, false to leave without saving.
 bool askToEditAgain(std::istream& in, std::ostream& err) {
   for (;;) {
-    err << "Edit the text again (e), or leave without saving (q)? [e] ";
+    say(err, "Edit the text again (e), or leave without saving (q)? [e] ");
     err.flush();
     std::string answer;
     if (!std::getline(in, answer)) {
@@ -107,8 +112,10 @@ bool askToEditAgain(std::istream& in, std::ostream& err) {
 // True when the person at the terminal, asked, wants an edited list without any college saved
 // over a list that has some.
 bool askToSaveNoCollege(const School& loaded, std::istream& in, std::ostream& err) {
-  err << "The edited text holds no college; vemo2.txt holds " << loaded.colleges.size()
-      << ". Save it with no college (y), or leave without saving (n)? [n] ";
+  say(err,
+      "The edited text holds no college; vemo2.txt holds {1}. Save it with no college (y), or "
+      "leave without saving (n)? [n] ",
+      loaded.colleges.size());
   err.flush();
   std::string answer;
   if (!std::getline(in, answer)) err << '\n';
@@ -134,10 +141,10 @@ enum class Links { kSave, kEditAgain, kLeave };
 Links askAboutLinks(const School& loaded, const School& edited, std::istream& in,
                     std::ostream& err) {
   if (unlistedOf(loaded) != 0 || unlistedOf(edited) == 0) return Links::kSave;
-  err << "In the edited text, ";
+  say(err, "In the edited text, ");
   printUnlisted(edited, err);
   for (;;) {
-    err << "Save it so (s), or edit the text again (e)? [e] ";
+    say(err, "Save it so (s), or edit the text again (e)? [e] ");
     err.flush();
     std::string answer;
     if (!std::getline(in, answer)) {
@@ -154,11 +161,8 @@ Links askAboutLinks(const School& loaded, const School& edited, std::istream& in
 // failed.
 std::string savedReport(const School& loaded, const School& edited, const ListChanges& changes) {
   StringOutput told;
-  told << "vemo2.txt saved: ";
-  printSize(edited, told);
-  told << " (it held ";
-  printSize(loaded, told);
-  told << "); " << changes.words() << "; ";
+  say(told, "vemo2.txt saved: {1} (it held {2}); {3}; ", ListSize::of(edited).words(),
+      ListSize::of(loaded).words(), changes.words());
   printUnlisted(edited, told);
   return told.text();
 }
@@ -176,11 +180,11 @@ Edited save(const School& loaded, std::string& dataFile, EditFile& file, bool ty
   }
   std::string().swap(dataFile);  // read into the list: room for the save
   if (edited == nullptr) {
-    err << "Cannot save vemo2.txt: " << failure << '\n';
+    say(err, "Cannot save vemo2.txt: {1}\n", failure);
   } else if (edited->colleges.empty() && !loaded.colleges.empty() &&
              !(typed && askToSaveNoCollege(loaded, in, err))) {
-    err << "The edited text holds no college, and vemo2.txt holds " << loaded.colleges.size()
-        << ": nothing was saved.\n";
+    say(err, "The edited text holds no college, and vemo2.txt holds {1}: nothing was saved.\n",
+        loaded.colleges.size());
   } else if (const Links links = typed ? askAboutLinks(loaded, *edited, in, err) : Links::kSave;
              links != Links::kSave) {
     if (links == Links::kEditAgain) return Edited::kAgain;
@@ -194,24 +198,25 @@ Edited save(const School& loaded, std::string& dataFile, EditFile& file, bool ty
       case list_save::Edit::kChanged:
         if (typed) return Edited::kOvertaken;
         file.keep();
-        err << "vemo2.txt changed while it was being edited (another copy saved it, or it was "
-               "edited or removed): nothing was saved. The edited text is kept in "
-            << ShownPath{file.path()}
-            << "; run courses --edit again and carry the changes over from it.\n";
+        say(err,
+            "vemo2.txt changed while it was being edited (another copy saved it, or it was "
+            "edited or removed): nothing was saved. The edited text is kept in {1}; run courses "
+            "--edit again and carry the changes over from it.\n",
+            ShownPath{file.path()});
         return Edited::kNotSaved;
       case list_save::Edit::kFailed:
         break;
     }
   }
   file.keep();
-  err << "vemo2.txt was not saved; the edited text is kept in " << ShownPath{file.path()} << '\n';
+  say(err, "vemo2.txt was not saved; the edited text is kept in {1}\n", ShownPath{file.path()});
   return Edited::kNotSaved;
 }
 
 // Says that the edited text in `file` cannot be read, and keeps it.
 Edited reportUnreadable(EditFile& file, std::ostream& err) {
   file.keep();
-  err << "Cannot read the edited text " << ShownPath{file.path()} << "; vemo2.txt was not saved\n";
+  say(err, "Cannot read the edited text {1}; vemo2.txt was not saved\n", ShownPath{file.path()});
   return Edited::kNotSaved;
 }
 
@@ -225,7 +230,7 @@ bool handBack(EditFile& file, const std::vector<TextForm::Report>& reports, std:
     file.stream() << TextForm::withReports(text, reports, EditFile::kName, kLineEnd);
     if (file.finishWriting()) return true;
   }
-  err << "Cannot write " << ShownPath{file.path()} << '\n';
+  say(err, "Cannot write {1}\n", ShownPath{file.path()});
   return false;
 }
 
@@ -267,15 +272,15 @@ Edited takeEdit(const School& loaded, EditFile& file, bool typed, std::istream& 
   // open at the line.
   size_t others = 0;
   for (const TextForm::Report& report : TextForm::shownReports(reports, others)) {
-    err << ShownPath{file.path()} << ": line " << report.line << ": " << report.said() << '\n';
+    say(err, "{1}: line {2}: {3}\n", ShownPath{file.path()}, report.line, report.said());
   }
   if (others > 0) err << ShownPath{file.path()} << ": " << TextForm::othersLine(others) << '\n';
   if (typed && handBack(file, reports, in, err)) return Edited::kAgain;
   if (typed) {
-    err << "vemo2.txt: nothing was saved\n";
+    say(err, "vemo2.txt: nothing was saved\n");
   } else {
     file.keep();
-    err << "vemo2.txt was not saved; the edited text is kept in " << ShownPath{file.path()} << '\n';
+    say(err, "vemo2.txt was not saved; the edited text is kept in {1}\n", ShownPath{file.path()});
   }
   return Edited::kNotSaved;
 }
@@ -292,8 +297,10 @@ Edited lookAtEdit(const School& loaded, bool first, EditFile& file, bool typed, 
 // Keeps the text of `file`, which was not carried over, and says where.
 void keepOvertaken(EditFile& file, std::ostream& err) {
   file.keep();
-  err << "vemo2.txt: nothing was saved. The edited text is kept in " << ShownPath{file.path()}
-      << "; run courses --edit again and carry the changes over from it.\n";
+  say(err,
+      "vemo2.txt: nothing was saved. The edited text is kept in {1}; run courses --edit again "
+      "and carry the changes over from it.\n",
+      ShownPath{file.path()});
 }
 
 // Asks the person at the terminal whether to carry the edit in `file`, made on `loaded`, over
@@ -302,9 +309,10 @@ void keepOvertaken(EditFile& file, std::ostream& err) {
 // kept and named.
 bool carryOver(std::unique_ptr<School>& loaded, EditFile& file, std::istream& in,
                std::ostream& err) {
-  err << "vemo2.txt changed while it was being edited (another copy saved it, or it was edited "
-         "or removed).\nCarry the edit over onto the list as it is now (c), or leave without "
-         "saving (q)? [c] ";
+  say(err,
+      "vemo2.txt changed while it was being edited (another copy saved it, or it was edited or "
+      "removed).\nCarry the edit over onto the list as it is now (c), or leave without saving "
+      "(q)? [c] ");
   err.flush();
   std::string answer;
   for (;;) {
@@ -313,7 +321,7 @@ bool carryOver(std::unique_ptr<School>& loaded, EditFile& file, std::istream& in
       answer = "q";
     }
     if (answer.empty() || answer == "c" || answer == "C" || answer == "q" || answer == "Q") break;
-    err << "Carry the edit over (c), or leave without saving (q)? [c] ";
+    say(err, "Carry the edit over (c), or leave without saving (q)? [c] ");
     err.flush();
   }
   std::string edited;
@@ -331,16 +339,17 @@ bool carryOver(std::unique_ptr<School>& loaded, EditFile& file, std::istream& in
   const std::string merged = text_merge::merge(base.text(), edited, theirs.text(), "your edit",
                                                "vemo2.txt now", kLineEnd, conflict);
   if (!file.rewrite() || !(file.stream() << merged) || !file.finishWriting()) {
-    err << "Cannot write " << ShownPath{file.path()} << '\n';
+    say(err, "Cannot write {1}\n", ShownPath{file.path()});
     keepOvertaken(file, err);
     return false;
   }
   loaded = std::move(now);
   if (conflict) {
-    err << "Carried over. Where both changed the same lines, the text holds both, between "
-           "<<<<<<< and >>>>>>>: keep what you want and remove the marks.\n";
+    say(err,
+        "Carried over. Where both changed the same lines, the text holds both, between <<<<<<< "
+        "and >>>>>>>: keep what you want and remove the marks.\n");
   } else {
-    err << "Carried over onto the list as it is now: see that the text is right.\n";
+    say(err, "Carried over onto the list as it is now: see that the text is right.\n");
   }
   return true;
 }
@@ -353,13 +362,25 @@ struct KeptRecorder {
   const EditFile& file;
   const KeptEdit& keptEdit;
   const std::unique_ptr<School>& loaded;
-  ~KeptRecorder() {
-    if (!file.kept()) return;
+  bool recordedAhead = false;
+
+  // Records the text as kept before a question is asked about it: a signal there (Ctrl-C)
+  // ends the program at once, with the text kept, and the record must stand already. The
+  // edit's end forgets it where the text is not kept after all.
+  void recordAhead() { recordedAhead = record() || recordedAhead; }
+  bool record() const {
     try {
       StringOutput base;
-      if (TextForm::write(*loaded, kLineEnd, base)) (void)keptEdit.record(file.path(), base.text());
+      return TextForm::write(*loaded, kLineEnd, base) && keptEdit.record(file.path(), base.text());
     } catch (const std::bad_alloc&) {
-      // Unrecorded, the text is still kept, and the edit has said where.
+      return false;  // unrecorded, the text is still kept, and the edit has said where
+    }
+  }
+  ~KeptRecorder() {
+    if (file.kept()) {
+      (void)record();
+    } else if (recordedAhead) {
+      keptEdit.forget();
     }
   }
 };
@@ -376,14 +397,14 @@ struct Kept {
 // left.
 std::string goOnFromKept(const KeptEdit& keptEdit, const Kept& kept, const std::string& base,
                          bool typed, std::istream& in, std::ostream& err, bool& wentOn) {
-  err << "An edit of vemo2.txt that was not saved is kept in " << ShownPath{kept.path} << '\n';
+  say(err, "An edit of vemo2.txt that was not saved is kept in {1}\n", ShownPath{kept.path});
   if (!typed) {
-    err << "(courses --edit at a terminal can go on from it)\n";
+    say(err, "(courses --edit at a terminal can go on from it)\n");
     return base;
   }
   std::string answer;
   for (;;) {
-    err << "Go on from it (g), or start anew and remove it (n)? [g] ";
+    say(err, "Go on from it (g), or start anew and remove it (n)? [g] ");
     err.flush();
     if (!std::getline(in, answer)) {
       err << '\n';
@@ -400,8 +421,9 @@ std::string goOnFromKept(const KeptEdit& keptEdit, const Kept& kept, const std::
                                          "your edit", "vemo2.txt now", kLineEnd, conflict);
   wentOn = true;
   if (conflict) {
-    err << "Where both changed the same lines, the text holds both, between <<<<<<< and "
-           ">>>>>>>: keep what you want and remove the marks.\n";
+    say(err,
+        "Where both changed the same lines, the text holds both, between <<<<<<< and >>>>>>>: "
+        "keep what you want and remove the marks.\n");
   }
   return merged;
 }
@@ -428,10 +450,10 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
   }
   EditFile file;
   // However the edit ends, a text that it keeps is found again by the next.
-  const KeptRecorder recorder{file, keptEdit, loaded};
+  KeptRecorder recorder{file, keptEdit, loaded};
   std::string failure;
   if (!file.create(failure)) {
-    err << "Cannot edit vemo2.txt: " << failure << '\n';
+    say(err, "Cannot edit vemo2.txt: {1}\n", failure);
     return 1;
   }
   if (found) {
@@ -442,7 +464,7 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
   }
   if (wentOn) keptEdit.forget();
   if (!file.finishWriting()) {
-    err << "Cannot edit vemo2.txt: cannot write " << ShownPath{file.path()} << '\n';
+    say(err, "Cannot edit vemo2.txt: cannot write {1}\n", ShownPath{file.path()});
     return 1;
   }
   file.watchSignals();
@@ -451,18 +473,22 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     err.flush();
     file.keepOnSignal(true);  // from now on the text may hold the person's changes
     if (!file.edit()) {
-      err << "vemo2.txt was not saved: the editor (" << EditFile::editor() << ") failed\n";
+      say(err, "vemo2.txt was not saved: the editor ({1}) failed\n", EditFile::editor());
       if (!file.unchanged()) {
         file.keep();  // what was typed before the editor failed is the person's
-        err << "The edited text is kept in " << ShownPath{file.path()} << '\n';
+        say(err, "The edited text is kept in {1}\n", ShownPath{file.path()});
       }
       return 1;
     }
     if (!file.inPlace()) {
-      err << "vemo2.txt was not saved: " << ShownPath{file.path().parent_path()}
-          << " was moved or replaced while the editor ran, so what it edited is not the list\n";
+      say(err,
+          "vemo2.txt was not saved: {1} was moved or replaced while the editor ran, so what it "
+          "edited is not the list\n",
+          ShownPath{file.path().parent_path()});
       return 1;
     }
+    // (Where an earlier edit's text was kept and not gone on from, its record stays its own.)
+    if (typed && !(found && !wentOn) && !(first && file.unchanged())) recorder.recordAhead();
     Edited edited = Edited::kNotSaved;
     try {
       edited = lookAtEdit(*loaded, first, file, typed, in, out, err);
@@ -472,8 +498,8 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     } catch (const std::bad_alloc&) {
       // The person's edit is never lost: whatever ends it, the text stays, and is named.
       file.keep();
-      err << "courses: out of memory; vemo2.txt is as it was; the edited text is kept in "
-          << ShownPath{file.path()} << '\n';
+      say(err, "courses: out of memory; vemo2.txt is as it was; the edited text is kept in {1}\n",
+          ShownPath{file.path()});
       return 1;
     }
     switch (edited) {
@@ -481,7 +507,7 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
         out.flush();
         return out ? 0 : 1;
       case Edited::kNothingChanged:
-        err << "vemo2.txt: nothing changed\n";
+        say(err, "vemo2.txt: nothing changed\n");
         return 0;
       case Edited::kNotSaved:
         return 1;

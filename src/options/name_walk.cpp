@@ -1,50 +1,82 @@
 #include "options/name_walk.h"
 
+#include "base/messages.h"
+
+using messages::fill;
+using messages::tr;
+
+namespace {
+
+// The words of the walk's findings, looked up once: a walk names every record it passes.
+struct Words {
+  const char* school = tr("the school's name");
+  const char* college = tr("college {1}");
+  const char* department = tr("department {1} of {2}");
+  const char* institute = tr("institute {1} of {2}");
+  const char* teacher = tr("teacher {1} of {2}");
+  const char* course = tr("course {1} of {2}");
+  const char* nameOf = tr("the name of {1}");
+  const char* codeOf = tr("the code of {1}");
+  const char* teacherNameOf = tr("the teacher's name of {1}");
+};
+
+const Words& words() {
+  static const Words kWords;
+  return kWords;
+}
+
+}  // namespace
+
 void NameWalk::walkSchool() {
-  look("the school's name");
+  const Words& said = words();
+  look(said.school);
   const int32_t colleges = number();
   for (int32_t c = 0; c < colleges && reader_.ok(); ++c) {
-    const std::string college = "college " + std::to_string(c + 1);
-    look("the name of " + college);
-    for (const char* kind : {"department", "institute"}) {
+    const std::string college = fill(said.college, {std::to_string(c + 1)});
+    look(fill(said.nameOf, {college}));
+    for (const char* kind : {said.department, said.institute}) {
       const int32_t units = number();
       for (int32_t u = 0; u < units && reader_.ok(); ++u) {
-        walkUnit(std::string(kind) + " " + std::to_string(u + 1) + " of " + college);
+        walkUnit(fill(kind, {std::to_string(u + 1), college}));
       }
     }
   }
 }
 
 void NameWalk::walkUnit(const std::string& unit) {
-  look("the name of " + unit);
+  const Words& said = words();
+  look(fill(said.nameOf, {unit}));
   const int32_t teachers = number();
   for (int32_t t = 0; t < teachers && reader_.ok(); ++t) {
-    const std::string name(look("the name of teacher " + std::to_string(t + 1) + " of " + unit));
+    const std::string name(
+        look(fill(said.nameOf, {fill(said.teacher, {std::to_string(t + 1), unit})})));
     const auto first = teacherLines_.emplace(name, reader_.textLine());
     if (!first.second) {
-      remark("teacher " + name + " is listed again (first on line " +
-             std::to_string(first.first->second) +
-             "): every course of that name goes to the first");
+      remark(
+          tr("teacher {1} is listed again (first on line {2}): every course of that name "
+             "goes to the first",
+             {name, std::to_string(first.first->second)}));
     }
   }
   const int32_t courses = number();
   std::unordered_map<std::string, long, KeyedNameHash>
       offered;  // code, year and semester: the first line
   for (int32_t k = 0; k < courses && reader_.ok(); ++k) {
-    const std::string course = "course " + std::to_string(k + 1) + " of " + unit;
-    look("the name of " + course);
-    const std::string code(look("the code of " + course));
+    const std::string course = fill(said.course, {std::to_string(k + 1), unit});
+    look(fill(said.nameOf, {course}));
+    const std::string code(look(fill(said.codeOf, {course})));
     const long codeLine = reader_.textLine();
     const int32_t year = number();
     const int32_t semester = number();
-    look("the teacher's name of " + course);
+    look(fill(said.teacherNameOf, {course}));
     const std::string offering =
         code + '\n' + std::to_string(year) + '\n' + std::to_string(semester);
     const auto first = offered.emplace(offering, codeLine);
     if (!first.second && reader_.ok()) {
-      remark(codeLine, "course " + code + " of year " + std::to_string(year) + ", semester " +
-                           std::to_string(semester) + " is in " + unit + " twice (first on line " +
-                           std::to_string(first.first->second) + ")");
+      remark(codeLine,
+             tr("course {1} of year {2}, semester {3} is in {4} twice (first on line {5})",
+                {code, std::to_string(year), std::to_string(semester), unit,
+                 std::to_string(first.first->second)}));
     }
   }
 }
@@ -53,29 +85,29 @@ int32_t NameWalk::number() {
   const int32_t value = reader_.readNumber("");
   if (reader_.ok() && !reader_.afterNumber().empty()) {
     ++dropped_;
-    droppedReport_ += "  line " + std::to_string(reader_.numberLine()) + ": read as " +
-                      std::to_string(value) + "; the next save drops \"" + reader_.afterNumber() +
-                      "\"\n";
+    droppedReport_ += tr("  line {1}: read as {2}; the next save drops \"{3}\"\n",
+                         {std::to_string(reader_.numberLine()), std::to_string(value),
+                          std::string(reader_.afterNumber())});
   }
   return value;
 }
 
 void NameWalk::remark(long line, const std::string& what) {
   ++remarks_;
-  remarksReport_ += "  line " + std::to_string(line) + ": " + what + "\n";
+  remarksReport_ += tr("  line {1}: {2}\n", {std::to_string(line), what});
 }
 
 std::string_view NameWalk::look(const std::string& what) {
   const std::string_view name = reader_.readText("");
   if (!name.empty() && (isBlank(name.front()) || isBlank(name.back()))) {
-    remark(what + " has blanks at its ends: \"" + std::string(name) +
-           "\" (a lookup finds it only typed so)");
+    remark(tr("{1} has blanks at its ends: \"{2}\" (a lookup finds it only typed so)",
+              {what, std::string(name)}));
   }
   if (test_ == Test::kEditable) {
     scratch_.clear();
     if (utf8_.appendExactly(name, scratch_)) return name;
     ++count_;
-    report_ += "  line " + std::to_string(reader_.textLine()) + ": " + what + "\n";
+    report_ += tr("  line {1}: {2}\n", {std::to_string(reader_.textLine()), what});
     return name;
   }
   const bool whole = utf8_.isWhole(name);
@@ -86,11 +118,9 @@ std::string_view NameWalk::look(const std::string& what) {
   }
   if (whole && !control) return name;
   ++count_;
-  report_ += "  line " + std::to_string(reader_.textLine()) + ": " + what +
-             (whole     ? " holds a control byte"
-              : control ? " is not whole Big5 characters and "
-                          "holds a control byte"
-                        : " is not whole Big5 characters") +
-             "\n";
+  const char* finding = whole     ? tr("{1} holds a control byte")
+                        : control ? tr("{1} is not whole Big5 characters and holds a control byte")
+                                  : tr("{1} is not whole Big5 characters");
+  report_ += tr("  line {1}: {2}\n", {std::to_string(reader_.textLine()), fill(finding, {what})});
   return name;
 }

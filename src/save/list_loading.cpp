@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/messages.h"
 #include "files/backup_folder.h"
 #include "files/data_folder.h"
 #include "files/file_input.h"
@@ -17,8 +18,10 @@ std::unique_ptr<School> loadSchool(std::ostream& out) {
   const std::filesystem::path backup = BackupFolder::pathFor(folder->filePath());
   std::error_code error;
   if (std::filesystem::exists(backup, error)) {
-    out << "An earlier save of vemo2.txt did not finish: a copy of the list from before it is in "
-        << ShownPath{backup} << '\n';
+    messages::say(out,
+                  "An earlier save of vemo2.txt did not finish: a copy of the list from before it "
+                  "is in {1}\n",
+                  ShownPath{backup});
   }
   int fd = -1;
   FileFacts facts;
@@ -43,7 +46,7 @@ std::unique_ptr<School> loadSchool(std::ostream& out) {
   if (school == nullptr) {
     // A malformed file must never reach the menu: its next save would overwrite the user's
     // data with what could not be read.
-    out << "Cannot read vemo2.txt: " << failure << '\n';
+    messages::say(out, "Cannot read vemo2.txt: {1}\n", failure);
     return nullptr;
   }
   school->keepDataFolder(std::move(folder));
@@ -59,7 +62,8 @@ std::unique_ptr<School> loadSchoolForOption(std::ostream& err) {
   }
   const std::filesystem::path sample = installedSample(kDataFileName);
   if (std::filesystem::is_regular_file(sample, error)) {
-    err << "The sample list is " << ShownPath{sample} << "; copy it here to try the program.\n";
+    messages::say(err, "The sample list is {1}; copy it here to try the program.\n",
+                  ShownPath{sample});
   }
   return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "base/messages.h"
 #include "files/backup_folder.h"
 #include "files/data_folder.h"
 #include "list/addition.h"
@@ -17,6 +18,8 @@
 #include "text/terminal.h"
 
 namespace {
+
+using messages::say;
 
 #ifdef _WIN32
 const char kLineEnd[] = "\r\n";  // every line of the data file ends so there
@@ -85,22 +88,23 @@ void reportFailure(FileReplacer::Result result, const FileReplacer& used, std::o
       out << "Cannot open vemo2.txt for writing!!\n";
       break;
     case FileReplacer::Result::kCannotWrite:
-      out << "Cannot write vemo2.txt!!\n";
+      say(out, "Cannot write vemo2.txt!!\n");
       if (!used.backupPath().empty()) {
-        out << "A copy of the old list is in " << ShownPath{used.backupPath()} << '\n';
+        say(out, "A copy of the old list is in {1}\n", ShownPath{used.backupPath()});
       }
       break;
     case FileReplacer::Result::kNoPrivateFolder:
-      out << "Cannot save vemo2.txt in place: no private folder for its backup: "
-          << ShownPath{BackupFolder::location()} << ' ' << used.whyNoPrivateFolder() << "!!\n";
+      say(out, "Cannot save vemo2.txt in place: no private folder for its backup: {1} {2}!!\n",
+          ShownPath{BackupFolder::location()}, used.whyNoPrivateFolder());
       break;
     case FileReplacer::Result::kReplacedMeanwhile:
-      out << "Cannot save vemo2.txt: another file was put in its place during the save!!\n";
+      say(out, "Cannot save vemo2.txt: another file was put in its place during the save!!\n");
       break;
     case FileReplacer::Result::kLeftAside:
-      out << "Cannot save vemo2.txt: the system took the old file away but did not put the new "
-             "one in its place; the new list is kept as "
-          << ShownPath{used.leftAsidePath()} << "!!\n";
+      say(out,
+          "Cannot save vemo2.txt: the system took the old file away but did not put the new one "
+          "in its place; the new list is kept as {1}!!\n",
+          ShownPath{used.leftAsidePath()});
       break;
   }
 }
@@ -155,10 +159,10 @@ bool writeDataFile(const DataFolder& folder, const DataFileNow& now, const SaveL
 // held it too long.
 bool takeSaveLock(SaveLock& lock, std::ostream& out) {
   if (lock.take(std::chrono::seconds(1))) return true;
-  out << "Waiting for another copy of the program to finish saving vemo2.txt ...\n";
+  say(out, "Waiting for another copy of the program to finish saving vemo2.txt ...\n");
   out.flush();
   if (lock.take(std::chrono::seconds(29))) return true;
-  out << "Cannot save vemo2.txt: another copy has held its lock for 30 seconds; try again!!\n";
+  say(out, "Cannot save vemo2.txt: another copy has held its lock for 30 seconds; try again!!\n");
   return false;
 }
 
@@ -196,20 +200,19 @@ VersionRecord beforeAdditions(const School& school, const std::vector<Addition>&
 
 // The line that tells why `addition` could not be carried over to a newer file.
 std::string notCarriedOver(const Addition& addition, Addition::Outcome outcome) {
-  std::string line;
-  if (addition.kind == Addition::Kind::kTeacher) {
-    line = "Not added: teacher " + addition.name + " to " + addition.unitName;
-  } else {
-    line =
-        "Not added: course " + addition.name + " (" + addition.code + ") to " + addition.unitName;
-  }
+  using messages::tr;
+  const std::string line =
+      addition.kind == Addition::Kind::kTeacher
+          ? tr("Not added: teacher {1} to {2}", {addition.name, addition.unitName})
+          : tr("Not added: course {1} ({2}) to {3}",
+               {addition.name, addition.code, addition.unitName});
   switch (outcome) {
     case Addition::Outcome::kKnownTeacher:
-      return line + ": the list has a teacher of that name by now.\n";
+      return tr("{1}: the list has a teacher of that name by now.\n", {line});
     case Addition::Outcome::kUnknownTeacher:
-      return line + ": the list has no teacher " + addition.teacherName + " now.\n";
+      return tr("{1}: the list has no teacher {2} now.\n", {line, addition.teacherName});
     default:
-      return line + ": the list has no such department or institute now.\n";
+      return tr("{1}: the list has no such department or institute now.\n", {line});
   }
 }
 
@@ -218,8 +221,8 @@ std::string notCarriedOver(const Addition& addition, Addition::Outcome outcome) 
 bool saveOnto(const School& school, School& current, const DataFolder& folder,
               const DataFileNow& now, const SaveLock& lock, std::ostream& out) {
   // Said once the file holds them; made before, so that saying it needs no memory.
-  std::string told =
-      "vemo2.txt had changed since it was read; this run's additions were added to it.\n";
+  std::string told = messages::tr(
+      "vemo2.txt had changed since it was read; this run's additions were added to it.\n");
   std::vector<Addition> taken;
   for (const Addition& addition : school.additions()) {
     const Addition::Outcome outcome = current.take(addition);
@@ -273,7 +276,7 @@ bool saveMenuUnguarded(const School& school, std::ostream& out) {
     return false;
   }
   if (current == nullptr) {
-    out << "Cannot read vemo2.txt: " << failure << '\n';
+    say(out, "Cannot read vemo2.txt: {1}\n", failure);
     return false;
   }
   now.listSize = current->listBytes().size;

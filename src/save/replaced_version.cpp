@@ -3,6 +3,7 @@
 #include <ctime>
 #include <new>
 
+#include "base/messages.h"
 #include "history/history.h"
 #include "text/terminal.h"
 
@@ -15,14 +16,17 @@ ReplacedVersion::ReplacedVersion(const std::filesystem::path& filePath, const By
     kept = keep(filePath, replaced, record, where, why);
   } catch (const std::bad_alloc&) {
     // The save itself may still fit: the version is the one thing given up.
-    why = "there was not memory enough for it";
+    why = messages::tr("there was not memory enough for it");
   }
   if (!kept) {
     history_.reset();
     kept_.clear();
-    out << "No earlier version of vemo2.txt was kept: ";
-    if (!where.empty()) out << ShownPath{where} << ' ';
-    out << why << '\n';
+    if (where.empty()) {
+      messages::say(out, "No earlier version of vemo2.txt was kept: {1}\n", why);
+    } else {
+      messages::say(out, "No earlier version of vemo2.txt was kept: {1} {2}\n", ShownPath{where},
+                    why);
+    }
   }
 }
 

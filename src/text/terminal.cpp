@@ -15,7 +15,10 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #endif
 
@@ -277,12 +280,41 @@ std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo
 
 #else
 
-// True when the locale's characters are UTF-8. The program's own locale stays "C".
+// The name that the locale's characters are chosen by (LC_ALL, LC_CTYPE, LANG), or empty.
+std::string localeName() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return "";
+}
+
+// True when the locale's name says UTF-8 ("zh_TW.UTF-8", "C.utf8").
+bool nameSaysUtf8(const std::string& name) {
+  std::string codeset = name.substr(std::min(name.find('.'), name.size()));
+  codeset = codeset.substr(0, codeset.find('@'));
+  for (char& c : codeset) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return codeset == ".utf-8" || codeset == ".utf8";
+}
+
+// True when the locale that the environment names cannot be set: it is not installed.
+bool localeIsMissing() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current != nullptr ? current : "C";
+  const bool missing = std::setlocale(LC_CTYPE, "") == nullptr;
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return missing;
+}
+
+// True when the locale's characters are UTF-8; where the locale is not installed, when its
+// name says so (a terminal set up for it is UTF-8 all the same). The program's own locale
+// stays "C".
 bool localeIsUtf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";
   const char* set = std::setlocale(LC_CTYPE, "");
-  const bool utf8 = set != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 =
+      set != nullptr ? std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 : nameSaysUtf8(localeName());
   std::setlocale(LC_CTYPE, saved.c_str());
   return utf8;
 }
@@ -438,6 +470,8 @@ Terminal::Terminal(std::istream& in, std::ostream& out, std::ostream& err, bool 
 #ifndef _WIN32
 
 bool Terminal::localeSpeaksUtf8() { return localeIsUtf8(); }
+
+std::string Terminal::missingLocale() { return localeIsMissing() ? localeName() : ""; }
 
 void Terminal::standBetween() {
   // Every terminal gets names, not commands; one that speaks UTF-8 gets UTF-8 as well.

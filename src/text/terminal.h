@@ -15,6 +15,7 @@
 #include <memory>
 #include <ostream>
 #include <streambuf>
+#include <string>
 
 class Terminal {
  public:
@@ -59,8 +60,12 @@ class Terminal {
   };
 
 #ifndef _WIN32
-  // True when the locale's characters are UTF-8; the program's own locale stays "C".
+  // True when the locale's characters are UTF-8; the program's own locale stays "C". A locale
+  // that is not installed is believed by its name ("zh_TW.UTF-8").
   static bool localeSpeaksUtf8();
+  // The name of the locale that the environment asks for where it is not installed; empty
+  // where it is, or none is asked for.
+  static std::string missingLocale();
 #endif
 
   // What a refused line makes the program say, in Big5: one that holds a character Big5 lacks,
