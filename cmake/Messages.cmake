@@ -36,7 +36,7 @@ if(COURSES_XGETTEXT)
        ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
   list(SORT courses_message_sources)
   add_custom_target(courses_pot
-    COMMAND ${COURSES_XGETTEXT} --from-code=UTF-8 --language=C++ --keyword=tr --keyword=trn:1,2 --keyword=say:2 --keyword=sayn:2,3
+    COMMAND ${COURSES_XGETTEXT} --from-code=UTF-8 --language=C++ --keyword=tr --keyword=trn:1,2 --keyword=say:2 --keyword=sayn:2,3 --keyword=noop
             --add-comments=TRANSLATORS: --no-location --sort-output --package-name=courses
             --package-version=${PROJECT_VERSION}
             --msgid-bugs-address=courses-maintainers@courses-project.org

@@ -3,6 +3,7 @@
 // options, checked or exported (courses --help).
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -62,13 +63,29 @@ int run(const std::vector<std::string>& words) {
 #ifndef _WIN32
   if (terminal.has_value()) sayMissingLocale();
 #endif
-  if (namesList && !list_argument::enter(words, std::cerr)) return EXIT_FAILURE;
+  if (namesList && !list_argument::enter(words, std::cerr)) {
+#ifdef _WIN32
+    // Started without an option (a double-click, a drop, a shortcut), the program has a
+    // console of its own, which closes with it: the refusal stays until it is read.
+    if (options.empty()) {
+      Console console(std::cin, std::cout, terminal.has_value() && terminal->typed());
+      console.out() << "Press <enter> to continue ...\n";
+      console.readAnswer();
+    }
+#endif
+    return EXIT_FAILURE;
+  }
+  if (namesList && terminal.has_value() && terminal->errorsShown()) {
+    std::error_code unknown;
+    messages::say(std::cerr, "courses: the list is {1}\n",
+                  ShownPath{std::filesystem::current_path(unknown) / "vemo2.txt"});
+  }
   if (!options.empty()) {
     const bool typed = terminal.has_value() && terminal->typed();
     return runOptions(options, std::cin, typed, std::cout, std::cerr);
   }
   Console console(std::cin, std::cout, terminal.has_value() && terminal->typed());
-  runProgram(console);
+  runProgram(console, terminal.has_value() && terminal->errorsShown() ? &std::cerr : nullptr);
   std::cout.flush();
   return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;
 }

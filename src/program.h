@@ -3,9 +3,12 @@
 #ifndef COURSES_PROGRAM_H_
 #define COURSES_PROGRAM_H_
 
+#include <ostream>
+
 class Console;
 
-// Runs the program on `console` with the data file of the current working directory.
-void runProgram(Console& console);
+// Runs the program on `console` with the data file of the current working directory. `hints`:
+// where the hints for a person go (standard error at a terminal), or null for none.
+void runProgram(Console& console, std::ostream* hints = nullptr);
 
 #endif  // COURSES_PROGRAM_H_

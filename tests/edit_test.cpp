@@ -250,6 +250,22 @@ TEST_F(Edit, AFailingEditorSavesNothing) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 
+// An editor that is not installed is named, with how to set another, after the shell's own
+// word for it.
+TEST_F(Edit, AnEditorThatIsNotInstalledIsNamed) {
+  if (windowsProgram()) GTEST_SKIP() << "the system finds the editor, or says why";
+  ::setenv("VISUAL", "nosucheditor --wait", 1);
+  const Ran ran = run_.runWithOptions({"--edit"});
+  EXPECT_EQ(ran.status, 1);
+  const std::string said =
+      "vemo2.txt was not saved: the editor (nosucheditor --wait) failed\n"
+      "No editor nosucheditor --wait is installed: set VISUAL or EDITOR to one that is (nano, "
+      "vi), e.g. VISUAL=nano courses --edit\n";
+  ASSERT_GE(ran.err.size(), said.size()) << ran.err;
+  EXPECT_EQ(ran.err.substr(ran.err.size() - said.size()), said);  // after the shell's "not found"
+  EXPECT_EQ(run_.readFile("vemo2.txt"), kList);
+}
+
 // Memory that runs out while the edited text is read back and made into a list leaves the
 // text where it is, named.
 TEST_F(Edit, MemoryThatRunsOutAfterTheEditorKeepsTheEdit) {
@@ -482,7 +498,9 @@ TEST_F(Edit, AListThatCannotBeTextIsNotEdited) {
     std::string file;  // empty: no file
     std::string err;
   } cases[] = {
-      {"no file", "", "Cannot open vemo2.txt!!\n"},
+      {"no file", "",
+       "Cannot open vemo2.txt!!\nA list in another folder opens with courses FOLDER (or the "
+       "folder dropped on the program); see courses --help\n"},
       {"malformed", "S\nmany\n",
        "Cannot read vemo2.txt: line 2: expected the number of colleges\n"},
       {"a code that Big5 holds twice, and a byte that is not Big5",

@@ -190,7 +190,9 @@ TEST(Find, ExitStatusesAndMessages) {
   ProgramRun empty;
   const Ran noList = empty.runWithOptions({"--find", "phys"});
   EXPECT_EQ(noList.status, 1);
-  EXPECT_EQ(noList.err, "Cannot open vemo2.txt!!\n");
+  EXPECT_EQ(noList.err,
+            "Cannot open vemo2.txt!!\nA list in another folder opens with courses FOLDER (or the "
+            "folder dropped on the program); see courses --help\n");
 }
 
 // The words come as they were typed: in a UTF-8 locale, UTF-8; on Windows, the system's own

@@ -27,7 +27,8 @@ cmp -s "$sample" "$work/vemo2.txt" || fail "the save changed the sample"
 mkdir "$work/empty"
 (cd "$work/empty" && "$program" --check </dev/null >/dev/null 2>"$work/said")
 [ "$(cat "$work/said")" = "Cannot open vemo2.txt!!
-The sample list is $sample; copy it here to try the program." ] ||
+The sample list is $sample; copy it here to try the program.
+A list in another folder opens with courses FOLDER (or the folder dropped on the program); see courses --help" ] ||
   fail "no list: an option said $(cat "$work/said")"
 (cd "$work/empty" && printf '\n' | "$program" >"$work/said" 2>&1)
 [ "$(cat "$work/said")" = "Cannot open vemo2.txt!!

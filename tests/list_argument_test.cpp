@@ -85,7 +85,10 @@ TEST(ListArgument, ANameThatIsNoListIsRefused) {
       prepare(started);
       const Ran ran = started.runWithOptions(words);
       EXPECT_EQ(ran.err, "courses: no list at " + shown + ": " + c.why + "; see courses --help\n");
-      EXPECT_EQ(ran.out, "") << c.name;
+      // On Windows a run without an option has a console of its own: the refusal pauses.
+      const bool pauses = windowsProgram() && words.size() == 1;
+      EXPECT_EQ(ran.out, pauses ? withPlatformLineEnds("Press <enter> to continue ...\n") : "")
+          << c.name;
       EXPECT_EQ(ran.status, 1) << c.name;
       EXPECT_TRUE(started.listing().empty()) << c.name;
     }

@@ -33,10 +33,14 @@ TEST(ListChanges, TellsWhatChangedByKind) {
        "+1 teacher"},
       {"two teachers swapped", replaced("王大明\n李小華\n2", "李小華\n王大明\n2"),
        "no record changed"},
-      {"a course's year", replaced("PHYS2001\n112", "PHYS2001\n113"), "+1 course, -1 course"},
+      {"a course's year", replaced("PHYS2001\n112", "PHYS2001\n113"), "1 course changed"},
+      {"a course's code", replaced("PHYS2001", "PHYS2002"), "1 course changed"},
       {"a course's name", replaced("古典力學", "力學"), "1 course changed"},
-      {"a unit renamed", replaced("光電科學研究所", "光學研究所"),
-       "+1 unit, -1 unit, +1 teacher, -1 teacher"},
+      {"a unit renamed", replaced("光電科學研究所", "光學研究所"), "1 unit renamed"},
+      {"a college renamed", replaced("理學院", "理學院X"), "1 college renamed"},
+      {"a college and its department renamed",
+       replaced("理學院\n1\n物理學系", "理學院X\n1\n物理系"), "1 college renamed, 1 unit renamed"},
+      {"two courses' years changed", replaced("\n112\n", "\n111\n"), "2 courses changed"},
       {"a college removed", "北山大學\n0\n", "-1 college, -2 units, -3 teachers, -2 courses"},
   };
   const auto before = load(list);

@@ -21,7 +21,8 @@ fail() {
 cd "$source" || fail "no $source"
 find src -name '*.cpp' -o -name '*.h' | sort >"$scratch/sources"
 xgettext --from-code=UTF-8 --language=C++ --keyword=tr --keyword=trn:1,2 --keyword=say:2 \
-  --keyword=sayn:2,3 --no-location -o "$scratch/courses.pot" -f "$scratch/sources" ||
+  --keyword=sayn:2,3 --keyword=noop --add-comments=TRANSLATORS: --no-location --sort-output \
+  -o "$scratch/courses.pot" -f "$scratch/sources" ||
   fail "xgettext failed"
 msgmerge --quiet --no-fuzzy-matching -o "$scratch/merged.po" po/zh_TW.po "$scratch/courses.pot" ||
   fail "msgmerge failed"
@@ -35,7 +36,6 @@ msgattrib --only-obsolete "$scratch/merged.po" 2>/dev/null | grep -q '^#~ msgid'
 LC_ALL=C grep -n '^msgid .*[^ -~]' "$scratch/courses.pot" &&
   fail "a message holds a character that is not ASCII: give it as a value ({1})"
 msgconv --to-code=BIG5 -o /dev/null po/zh_TW.po || fail "a translation is not Big5"
-cmp -s <(grep -v POT-Creation-Date "$scratch/courses.pot" | grep -v '^#') \
-  <(grep -v POT-Creation-Date po/courses.pot | grep -v '^#') ||
+cmp -s <(sed -n '/^msgid "."/,$p' "$scratch/courses.pot") <(sed -n '/^msgid "."/,$p' po/courses.pot) ||
   echo "note: po/courses.pot is older than the sources (cmake --build build --target courses_pot)"
 echo "messages: $statistics; every message ASCII, every translation Big5"

@@ -21,6 +21,15 @@
 
 namespace {
 
+// `text` with each CR LF (the Windows program's line end) as LF.
+std::string lineEndsFolded(const std::string& text) {
+  std::string lf;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+  }
+  return lf;
+}
+
 // UTF-8 `text` in Big5.
 std::string big5(const std::string& text) {
   Big5Text fromUtf8(Big5Text::Direction::kFromUtf8);
@@ -229,7 +238,7 @@ TEST(Messages, EveryOptionSpeaksTheChosenLanguage) {
       run.writeFile("vemo2.txt", sampleUniversity());
       run.useLocale(locale.lcAll);
       const Ran ran = run.runWithOptions(c.options);
-      const std::string said = ran.out + ran.err;
+      const std::string said = lineEndsFolded(ran.out) + ran.err;
       std::string expected = locale.chinese ? c.chinese : c.english;
       if (windows && locale.chinese) expected = big5(expected);
       EXPECT_EQ(said, expected) << locale.name << ", " << c.name;

@@ -200,7 +200,9 @@ TEST(Options, CheckTheSampleAndAMissingFile) {
   const Ran missing = folder.runWithOptions({"--check"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_EQ(missing.err, "Cannot open vemo2.txt!!\n");
+  EXPECT_EQ(missing.err,
+            "Cannot open vemo2.txt!!\nA list in another folder opens with courses FOLDER (or the "
+            "folder dropped on the program); see courses --help\n");
   EXPECT_TRUE(folder.listing().empty());
 
   folder.writeFile("vemo2.txt", sampleUniversity());
@@ -224,7 +226,7 @@ TEST(Options, ReportsFollowTheLocaleWhereverTheyGo) {
   const std::string big5 =
       "vemo2.txt: 2 colleges, 6 units, 11 teachers, 8 courses; 1 course names a teacher who is "
       "not listed\n"
-      "  光電研究所: 非常非常長的課程名稱 (VERYLONGCODE1), taught by 很長的教師名字\n";
+      "  line 41: 光電研究所: 非常非常長的課程名稱 (VERYLONGCODE1), taught by 很長的教師名字\n";
   const Ran inC = run.runWithOptions({"--check"});
   EXPECT_EQ(inC.out.substr(0, big5.size()), big5);
   run.useLocale("C.UTF-8");
@@ -232,7 +234,7 @@ TEST(Options, ReportsFollowTheLocaleWhereverTheyGo) {
   const std::string inUtf8 =
       u8"vemo2.txt: 2 colleges, 6 units, 11 teachers, 8 courses; 1 course names a teacher who "
       u8"is not listed\n"
-      u8"  光電研究所: 非常非常長的課程名稱 (VERYLONGCODE1), taught by 很長的教師名字\n";
+      u8"  line 41: 光電研究所: 非常非常長的課程名稱 (VERYLONGCODE1), taught by 很長的教師名字\n";
   EXPECT_EQ(utf8.out.substr(0, inUtf8.size()), inUtf8);
   EXPECT_EQ(utf8.status, 1);
   // The export stays UTF-8 as it is, in any locale.
@@ -325,7 +327,8 @@ TEST(Options, CheckReportsEveryFindingAndFailsOnAny) {
        oneTeacher + "1 course; every course names a listed teacher\n", 0},
       {"a course whose teacher is not listed", "S\n1\nC\n1\nD\n1\nT\n1\nN\nK\n93\n1\nX\n0\n",
        oneTeacher +
-           "1 course; 1 course names a teacher who is not listed\n  D: N (K), taught by X\n",
+           "1 course; 1 course names a teacher who is not listed\n  line 13: D: N (K), taught by "
+           "X\n",
        1},
       {"half a character", "S\n1\nC\n1\nD\n1\nT\xa4\n0\n0\n",
        oneTeacher +
@@ -336,7 +339,8 @@ TEST(Options, CheckReportsEveryFindingAndFailsOnAny) {
        1},
       {"control bytes", "S\n1\nC\x80\n0\n1\nI\n1\nT\n1\nN\nK\x1b[2J\n93\n1\nT\t\xff\n",
        oneTeacher +
-           "1 course; 1 course names a teacher who is not listed\n  I: N (K\x1b[2J), taught by "
+           "1 course; 1 course names a teacher who is not listed\n  line 14: I: N (K\x1b[2J), "
+           "taught by "
            "T\t\xff\n"
            "vemo2.txt: 3 names are not text that can be shown\n"
            "  line 3: the name of college 1 holds a control byte\n"

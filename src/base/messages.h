@@ -39,6 +39,10 @@ std::string tr(const char* english, std::initializer_list<std::string> values);
 std::string trn(const char* one, const char* other, long long n,
                 std::initializer_list<std::string> values = {});
 
+// Marks `english` as a message, looked up later by tr(): for words handed down to where they
+// are said only in the rare case (a field's name, said when the file is malformed).
+constexpr const char* noop(const char* english) { return english; }
+
 // `pattern` with {1}, {2}, ... replaced by `values` and {n} by `n`.
 std::string fill(const std::string& pattern, std::initializer_list<std::string> values,
                  long long n = 0);

@@ -55,6 +55,9 @@ class EditFile {
   bool inPlace() const;
   // The command line that edit() runs, for messages.
   static std::string editor();
+  // True when the last edit() failed because the editor's command was not found (the shell's
+  // exit status 127): the person's setting names no editor that is installed.
+  bool editorMissing() const { return editorMissing_; }
 
   // From now until this goes, a signal that ends the program (the terminal closing, Ctrl-C, a
   // kill) ends it in order: the folder is removed, or, once keepOnSignal(true) was called (the
@@ -81,6 +84,7 @@ class EditFile {
 
   std::filesystem::path folderPath_;
   std::filesystem::path path_;
+  mutable bool editorMissing_ = false;  // of the last edit()
   int folder_ = -1;  // the folder's descriptor, where the system has one
   bool kept_ = false;
   bool watching_ = false;  // signals end the program in order

@@ -249,5 +249,7 @@ bool EditFile::edit() const {
   while (ended && ::waitpid(child, &status, 0) < 0) ended = errno == EINTR;
   ::sigaction(SIGINT, &oldInterrupt, nullptr);
   ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  // The shell's word for a command it could not find (the editor is not installed).
+  editorMissing_ = ended && WIFEXITED(status) && WEXITSTATUS(status) == 127;
   return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

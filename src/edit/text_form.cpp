@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/memory_input.h"
+#include "base/messages.h"
 #include "base/name.h"
 #include "base/string_output.h"
 #include "list/college.h"
@@ -315,7 +316,9 @@ class Reader {
       take(rest.substr(0, cr));
     }
     if (in.bad()) return;  // not read to its end: nothing more to say of it
-    if (courseOpen_) cutShort("the end of the text", 0);
+    if (courseOpen_) {
+      cutShort(messages::tr("the course is cut short: expected {1} before the end of the text"), 0);
+    }
     // A course cut short is told at its own line, found only further on.
     std::stable_sort(
         reports_.begin(), reports_.end(),
@@ -350,8 +353,8 @@ class Reader {
     if (isMergeMark(line)) {
       anyRecord_ = true;
       return report(
-          "a mark of a carried-over edit where both sides changed these lines: keep the lines "
-          "you want and remove the marks");
+          messages::tr("a mark of a carried-over edit where both sides changed these lines: keep "
+                       "the lines you want and remove the marks"));
     }
     size_t at = 0;
     while (at < line.size() && isBlank(line[at])) ++at;
@@ -359,14 +362,14 @@ class Reader {
     anyRecord_ = true;
     const size_t colon = line.find(':', at);
     if (colon == std::string_view::npos) {
-      return report("no colon: a record line is a label, a colon and the value");
+      return report(messages::tr("no colon: a record line is a label, a colon and the value"));
     }
     size_t labelEnd = colon;
     while (labelEnd > at && isBlank(line[labelEnd - 1])) --labelEnd;
     const Label label = labelOf(line.substr(at, labelEnd - at));
     if (label == kLabels) {
-      return report(
-          "unknown label: the labels are 學校 學院 學系 研究所 教師 課程 課號 年度 學期 授課教師");
+      return report(messages::tr("unknown label: the labels are {1}",
+                                 {"學校 學院 學系 研究所 教師 課程 課號 年度 學期 授課教師"}));
     }
     size_t valueAt = colon + 1;
     if (valueAt < line.size() && isBlank(line[valueAt])) ++valueAt;
@@ -391,15 +394,21 @@ class Reader {
   // Takes the field `label`, whose value starts at `valueAt` of `line`, where it belongs.
   void take(Label label, std::string_view line, size_t valueAt) {
     if (label >= kCode) return takeCourseField(label, line, valueAt);
-    if (courseOpen_) cutShort("line ", line_);
+    if (courseOpen_) {
+      cutShort(messages::tr("the course is cut short: expected {1} before line {m}"), line_);
+    }
     absorbing_ = false;
     if (label != kSchool && !haveSchool_ && !schoolReported_) {
       schoolReported_ = true;
-      report("expected 學校 (the school's name) before every other record line");
+      report(messages::tr("expected {1} (the school's name) before every other record line",
+                          {kBig5Labels[kSchool]}));
     }
     switch (label) {
       case kSchool:
-        if (haveSchool_) return report("a second 學校: the text holds one school");
+        if (haveSchool_) {
+          return report(
+              messages::tr("a second {1}: the text holds one school", {kBig5Labels[kSchool]}));
+        }
         haveSchool_ = true;
         school_ = keep(line, valueAt);
         return;
@@ -410,7 +419,10 @@ class Reader {
         return;
       case kDepartment:
       case kInstitute: {
-        if (colleges_.empty()) return report(std::string(kBig5Labels[label]) + " before any 學院");
+        if (colleges_.empty()) {
+          return report(
+              messages::tr("{1} before any {2}", {kBig5Labels[label], kBig5Labels[kCollege]}));
+        }
         auto& units =
             label == kDepartment ? colleges_.back().departments : colleges_.back().institutes;
         units.emplace_back();
@@ -440,13 +452,12 @@ class Reader {
   void takeCourseField(Label label, std::string_view line, size_t valueAt) {
     if (absorbing_) return;  // the rest of a course already reported
     if (!courseOpen_) {
-      return report(std::string(kBig5Labels[label]) +
-                    " outside a course: a course is 課程, 課號, 年度, 學期, 授課教師, in that "
-                    "order");
+      return report(messages::tr("{1} outside a course: a course is {2}, in that order",
+                                 {kBig5Labels[label], "課程, 課號, 年度, 學期, 授課教師"}));
     }
     if (label != nextField_) {
       reports_.push_back(
-          {line_, std::string("expected ") + kBig5Labels[nextField_] + " of the course of line ",
+          {line_, messages::tr("expected {1} of the course of line {m}", {kBig5Labels[nextField_]}),
            courseLine_});
       courseOpen_ = false;
       absorbing_ = true;
@@ -471,13 +482,11 @@ class Reader {
     nextField_ = static_cast<Label>(label + 1);
   }
 
-  // Reports the open course as cut short before `where`, and the line `line` unless 0.
-  void cutShort(const char* where, long line) {
+  // Reports the open course as cut short, in the words of `pattern` ({1} the field expected,
+  // {m} the line `line` unless 0).
+  void cutShort(const char* pattern, long line) {
     courseOpen_ = false;
-    reports_.push_back({courseLine_,
-                        std::string("the course is cut short: expected ") +
-                            kBig5Labels[nextField_] + " before " + where,
-                        line});
+    reports_.push_back({courseLine_, messages::fill(pattern, {kBig5Labels[nextField_]}), line});
   }
 
   // The value from `valueAt` of `line`, in Big5 among the names; an empty name, after a
@@ -492,7 +501,7 @@ class Reader {
     ref.size = names_.size() - ref.at;
     if (ref.size <= kLongestName) return ref;
     names_.resize(ref.at);
-    report("the name is longer than 64 MiB, more than the data file takes on a line");
+    report(messages::tr("the name is longer than 64 MiB, more than the data file takes on a line"));
     return Ref{};
   }
 
@@ -506,12 +515,13 @@ class Reader {
       if (i >= valueAt && !big5_.append(line.substr(i, length), ignored)) {
         const bool utf8 = isUtf8Character(line.substr(i, length));
         return report(
-            "column " + std::to_string(column) +
-            (utf8 ? ": a character that Big5 cannot hold" : ": bytes that are not UTF-8"));
+            utf8 ? messages::tr("column {1}: a character that Big5 cannot hold",
+                                {std::to_string(column)})
+                 : messages::tr("column {1}: bytes that are not UTF-8", {std::to_string(column)}));
       }
       i += length;
     }
-    report("a character that Big5 cannot hold");
+    report(messages::tr("a character that Big5 cannot hold"));
   }
 
   static bool isUtf8Character(std::string_view c) {
@@ -537,7 +547,7 @@ class Reader {
       value.remove_prefix(1);
     }
     const auto notANumber = [&] {
-      report(std::string(kBig5Labels[label]) + " must be a number");
+      report(messages::tr("{1} must be a number", {kBig5Labels[label]}));
       return 0;
     };
     if (value.empty()) return notANumber();
@@ -549,8 +559,8 @@ class Reader {
     const int64_t number = negative ? -magnitude : magnitude;
     if (number < std::numeric_limits<int32_t>::min() ||
         number > std::numeric_limits<int32_t>::max()) {
-      report(std::string(kBig5Labels[label]) +
-             " does not fit: a number from -2147483648 to 2147483647");
+      report(messages::tr("{1} does not fit: a number from -2147483648 to 2147483647",
+                          {kBig5Labels[label]}));
       return 0;
     }
     return static_cast<int32_t>(number);
@@ -558,7 +568,8 @@ class Reader {
 
   void report(const std::string& what) { reports_.push_back({line_, what}); }
   void reportNoUnit(Label label) {
-    report(std::string(kBig5Labels[label]) + " before any 學系 or 研究所");
+    report(messages::tr("{1} before any {2} or {3}",
+                        {kBig5Labels[label], kBig5Labels[kDepartment], kBig5Labels[kInstitute]}));
   }
 
   void name(std::string& out, Ref ref) const {
@@ -665,8 +676,8 @@ std::vector<TextForm::Report> TextForm::shownReports(const std::vector<Report>& 
 }
 
 std::string TextForm::othersLine(size_t others) {
-  return "and " + std::to_string(others) + (others == 1 ? " other line" : " other lines") +
-         " at fault";
+  return messages::trn("and {n} other line at fault", "and {n} other lines at fault",
+                       static_cast<long long>(others));
 }
 
 std::string_view TextForm::withoutReports(std::string_view edited) {
@@ -694,8 +705,8 @@ std::string TextForm::withReports(std::string_view edited, const std::vector<Rep
   Big5Text utf8(Big5Text::Direction::kToUtf8);
   for (const Report& report : reports) {
     const long shift = added - dropped;  // every line number, as the new text has it
-    std::string line =
-        name + ": line " + std::to_string(report.line + shift) + ": " + report.said(shift);
+    std::string line = messages::tr(
+        "{1}: line {2}: {3}", {name, std::to_string(report.line + shift), report.said(shift)});
     text.append(kReportMark);
     utf8.appendReplacing(line, text);
     text.append(lineEnd);

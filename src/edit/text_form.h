@@ -21,9 +21,12 @@ class TextForm {
     std::string what;
     long mentioned = 0;  // a line of the text that `what` ends by naming, if any
 
-    // What was expected, in words, for a text whose lines are `shift` further down.
+    // What was expected, in words, for a text whose lines are `shift` further down: `what`
+    // with its {m} as the line it mentions.
     std::string said(long shift = 0) const {
-      return mentioned == 0 ? what : what + std::to_string(mentioned + shift);
+      const size_t at = what.find("{m}");
+      if (mentioned == 0 || at == std::string::npos) return what;
+      return std::string(what).replace(at, 3, std::to_string(mentioned + shift));
     }
   };
 

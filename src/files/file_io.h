@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace file_io {
@@ -26,6 +27,9 @@ bool seekTo(int fd, uint64_t offset);
 bool cutHere(int fd);
 // True when what was written to `fd` is on the disk.
 bool sync(int fd);
+// Why the file at `path` cannot be written now, as the system tells it (permission denied, a
+// read-only file system, a full disk), for a person's hint; empty when nothing tells.
+std::string whyNotWritable(const std::filesystem::path& path);
 // Sets what was written to `fd` so far on its way to the disk, without waiting for it, so that
 // a sync() to come waits less: a hint, which a platform may not take.
 void startSync(int fd);

@@ -1,7 +1,9 @@
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "files/file_io.h"
 
@@ -51,5 +53,15 @@ void startSync(int fd) {
 bool close(int fd) { return ::close(fd) == 0; }
 void closeQuietly(int fd) { (void)::close(fd); }
 void writeBytes(int) {}  // POSIX has one kind of line end
+
+std::string whyNotWritable(const std::filesystem::path& path) {
+  if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return std::strerror(errno);
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  struct statvfs disk;
+  if (::statvfs(folder.c_str(), &disk) != 0) return "";
+  if ((disk.f_flag & ST_RDONLY) != 0) return std::strerror(EROFS);
+  if (disk.f_bavail == 0) return std::strerror(ENOSPC);
+  return "";
+}
 
 }  // namespace file_io

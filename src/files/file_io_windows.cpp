@@ -1,8 +1,10 @@
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 
+#include "base/messages.h"
 #include "files/file_io.h"
 
 namespace file_io {
@@ -44,5 +46,18 @@ void startSync(int) {}  // Windows writes back on its own; _commit() waits for a
 bool close(int fd) { return _close(fd) == 0; }
 void closeQuietly(int fd) { (void)_close(fd); }
 void writeBytes(int fd) { (void)_setmode(fd, _O_BINARY); }
+
+std::string whyNotWritable(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return messages::tr("the file is read-only");
+  }
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : L".";
+  ULARGE_INTEGER free;
+  if (GetDiskFreeSpaceExW(folder.c_str(), &free, nullptr, nullptr) && free.QuadPart == 0) {
+    return messages::tr("the disk is full");
+  }
+  return "";
+}
 
 }  // namespace file_io

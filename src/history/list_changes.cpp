@@ -48,20 +48,80 @@ struct UnitView {
   std::vector<const Course*> courses;
 };
 
-// Every unit of `school` by its key (college, kind and name); a unit whose key is there twice
-// is the same unit, its records together.
-std::unordered_map<std::string, UnitView, KeyedNameHash> unitsOf(const School& school) {
-  std::unordered_map<std::string, UnitView, KeyedNameHash> units;
-  const auto take = [&](const College& college, const char* kind, const auto& unit) {
-    UnitView& view = units[keyOf({college.name.view(), kind, unit.name.view()})];
+// The names of a list after a change that stand where the list before held another name, which
+// is gone from it, while the new name is new to it: renamed in place. Each new name, with the
+// name it had.
+using Renames = std::unordered_map<std::string_view, std::string_view, KeyedNameHash>;
+Renames renamesOf(const std::vector<std::string_view>& before,
+                  const std::vector<std::string_view>& after) {
+  Renames renames;
+  if (before == after) return renames;
+  const std::unordered_set<std::string_view, KeyedNameHash> was(before.begin(), before.end());
+  const std::unordered_set<std::string_view, KeyedNameHash> is(after.begin(), after.end());
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] != after[i] && is.count(before[i]) == 0 && was.count(after[i]) == 0) {
+      renames.emplace(after[i], before[i]);
+    }
+  }
+  return renames;
+}
+
+// `name` as the list before knew it.
+std::string_view formerName(const Renames& renames, std::string_view name) {
+  const auto found = renames.find(name);
+  return found == renames.end() ? name : found->second;
+}
+
+// The names of the units of one kind in each college of `school`, by the college's name as
+// the list before knew it.
+using UnitNames = std::unordered_map<std::string, std::vector<std::string_view>, KeyedNameHash>;
+UnitNames unitNamesOf(const School& school, const Renames& colleges) {
+  UnitNames names;
+  for (const auto& college : school.colleges) {
+    const std::string_view known = formerName(colleges, college->name.view());
+    auto& departments = names[keyOf({known, "D"})];
+    for (const auto& unit : college->departments) departments.push_back(unit->name.view());
+    auto& institutes = names[keyOf({known, "I"})];
+    for (const auto& unit : college->institutes) institutes.push_back(unit->name.view());
+  }
+  return names;
+}
+
+// The units renamed in place in each college and kind: by the key of the college and the kind.
+using UnitRenames = std::unordered_map<std::string, Renames, KeyedNameHash>;
+UnitRenames unitRenamesOf(const UnitNames& before, const UnitNames& after, uint64_t& count) {
+  UnitRenames renames;
+  for (const auto& entry : after) {
+    const auto found = before.find(entry.first);
+    if (found == before.end()) continue;
+    Renames renamed = renamesOf(found->second, entry.second);
+    count += renamed.size();
+    if (!renamed.empty()) renames.emplace(entry.first, std::move(renamed));
+  }
+  return renames;
+}
+
+// Every unit of `school` by its key (college, kind and name, each as the list before knew it,
+// through `colleges` and `units`); a unit whose key is there twice is the same unit, its
+// records together.
+std::unordered_map<std::string, UnitView, KeyedNameHash> unitsOf(const School& school,
+                                                                 const Renames& colleges = {},
+                                                                 const UnitRenames& units = {}) {
+  std::unordered_map<std::string, UnitView, KeyedNameHash> found;
+  const auto take = [&](std::string_view college, const char* kind, const auto& unit) {
+    const auto renamed = units.find(keyOf({college, kind}));
+    const std::string_view name =
+        renamed == units.end() ? unit.name.view() : formerName(renamed->second, unit.name.view());
+    UnitView& view = found[keyOf({college, kind, name})];
     for (const auto& teacher : unit.teachers) view.teachers.push_back(teacher->name.view());
     for (const auto& course : unit.courses) view.courses.push_back(course.get());
   };
   for (const auto& college : school.colleges) {
-    for (const auto& unit : college->departments) take(*college, "D", *unit);
-    for (const auto& unit : college->institutes) take(*college, "I", *unit);
+    const std::string_view known = formerName(colleges, college->name.view());
+    for (const auto& unit : college->departments) take(known, "D", *unit);
+    for (const auto& unit : college->institutes) take(known, "I", *unit);
   }
-  return units;
+  return found;
 }
 
 // Counts what is in `after` and not in `before` as added, the reverse as removed, where each
@@ -82,13 +142,7 @@ void compareKeys(const std::vector<Key>& before, const std::vector<Key>& after,
 // it: renamed.
 uint64_t renamedTeachers(const std::vector<std::string_view>& before,
                          const std::vector<std::string_view>& after) {
-  const std::unordered_set<std::string_view, KeyedNameHash> was(before.begin(), before.end());
-  const std::unordered_set<std::string_view, KeyedNameHash> is(after.begin(), after.end());
-  uint64_t renamed = 0;
-  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
-    if (before[i] != after[i] && is.count(before[i]) == 0 && was.count(after[i]) == 0) ++renamed;
-  }
-  return renamed;
+  return renamesOf(before, after).size();
 }
 
 // What matches a course of one list with one of the other: its code, year and semester, the
@@ -115,30 +169,57 @@ struct CourseKeyHash {
   }
 };
 
-// The courses of one unit in both lists: matched by code, year and semester, in their order.
+// The courses of one unit in both lists: matched by code, year and semester, in their order;
+// a course left over on both sides with the same code, or else the same name, is the same
+// course changed in place (its year, semester or code).
 void compareCourses(const std::vector<const Course*>& before,
                     const std::vector<const Course*>& after, ListChanges::Count& count) {
   // Most units of two versions are alike, course by course: nothing to match then.
   if (Course::sameInOrder(before, after)) return;
-  std::unordered_map<CourseKey, std::vector<const Course*>, CourseKeyHash> waiting;
+  // Each course of `before` by its place, the latest first out.
+  std::unordered_map<CourseKey, std::vector<size_t>, CourseKeyHash> waiting;
   waiting.reserve(before.size());
-  for (auto it = before.rbegin(); it != before.rend(); ++it) {
-    waiting[CourseKey(**it)].push_back(*it);
-  }
+  for (size_t i = before.size(); i-- > 0;) waiting[CourseKey(*before[i])].push_back(i);
+  std::vector<char> left(before.size(), 1);
+  std::vector<const Course*> unmatched;  // of `after`, in its order
   for (const Course* course : after) {
     auto found = waiting.find(CourseKey(*course));
     if (found == waiting.end() || found->second.empty()) {
-      ++count.added;
+      unmatched.push_back(course);
       continue;
     }
-    const Course* old = found->second.back();
+    const Course* old = before[found->second.back()];
+    left[found->second.back()] = 0;
     found->second.pop_back();
     if (old->name.view() != course->name.view() ||
         old->teacherName().view() != course->teacherName().view()) {
       ++count.changed;
     }
   }
-  for (const auto& entry : waiting) count.removed += entry.second.size();
+  std::unordered_map<std::string_view, std::vector<size_t>, KeyedNameHash> byCode, byName;
+  for (size_t i = before.size(); i-- > 0;) {
+    if (!left[i]) continue;
+    byCode[before[i]->code.view()].push_back(i);
+    byName[before[i]->name.view()].push_back(i);
+  }
+  const auto take = [&left](std::vector<size_t>& candidates) {
+    while (!candidates.empty()) {
+      const size_t old = candidates.back();
+      candidates.pop_back();
+      if (!left[old]) continue;
+      left[old] = 0;
+      return true;
+    }
+    return false;
+  };
+  for (const Course* course : unmatched) {
+    if (take(byCode[course->code.view()]) || take(byName[course->name.view()])) {
+      ++count.changed;
+    } else {
+      ++count.added;
+    }
+  }
+  for (const char stays : left) count.removed += stays ? 1 : 0;
 }
 
 }  // namespace
@@ -174,12 +255,19 @@ ListChanges ListChanges::between(const School& before, const School& after) {
   std::vector<std::string_view> collegesBefore, collegesAfter;
   for (const auto& college : before.colleges) collegesBefore.push_back(college->name.view());
   for (const auto& college : after.colleges) collegesAfter.push_back(college->name.view());
-  compareKeys(collegesBefore, collegesAfter,
-              changes.count[static_cast<size_t>(RecordKind::kCollege)]);
+  // A college or unit renamed in place is the same one: its records are compared with those
+  // it held.
+  const Renames renamedColleges = renamesOf(collegesBefore, collegesAfter);
+  Count& colleges = changes.count[static_cast<size_t>(RecordKind::kCollege)];
+  colleges.renamed = renamedColleges.size();
+  for (std::string_view& name : collegesAfter) name = formerName(renamedColleges, name);
+  compareKeys(collegesBefore, collegesAfter, colleges);
 
-  auto unitsBefore = unitsOf(before);
-  auto unitsAfter = unitsOf(after);
   Count& units = changes.count[static_cast<size_t>(RecordKind::kUnit)];
+  const UnitRenames renamedUnits =
+      unitRenamesOf(unitNamesOf(before, {}), unitNamesOf(after, renamedColleges), units.renamed);
+  auto unitsBefore = unitsOf(before);
+  auto unitsAfter = unitsOf(after, renamedColleges, renamedUnits);
   Count& teachers = changes.count[static_cast<size_t>(RecordKind::kTeacher)];
   Count& courses = changes.count[static_cast<size_t>(RecordKind::kCourse)];
   static const UnitView kNoUnit;

@@ -26,16 +26,17 @@ struct ListChanges {
   struct Count {
     uint64_t added = 0;
     uint64_t removed = 0;
-    uint64_t changed = 0;  // courses only: the same code, year and semester in the same unit
-    uint64_t renamed = 0;  // teachers only: another name at the same place in the same unit
+    uint64_t changed = 0;  // courses only: the same course with another field
+    uint64_t renamed = 0;  // colleges, units, teachers: another name at the same place
   };
   std::array<Count, kRecordKinds> count{};  // by RecordKind
 
   // What `after` has that `before` has not, and the reverse: a college by its name, a unit by
   // its college, kind and name, a teacher by unit and name, a course by unit, code, year and
-  // semester (changed when its name or teacher's name is not the same). A teacher whose place
-  // in a unit holds a name that neither list had there before is renamed, not added and
-  // removed.
+  // semester (changed when its name or teacher's name is not the same; a course left over on
+  // both sides with the same code, or else the same name, is changed too). A college, unit or
+  // teacher whose place holds a name that neither list had there before is renamed, not added
+  // and removed, and a renamed college's or unit's records are compared with those it held.
   static ListChanges between(const School& before, const School& after);
   // "+2 courses, -1 teacher, 1 teacher renamed, 3 courses changed", or "no record changed".
   std::string words() const;

@@ -1,6 +1,7 @@
 #include "list/college.h"
 
 #include "base/arena.h"
+#include "base/messages.h"
 #include "list/addition.h"
 #include "list/course.h"
 #include "list/data_reader.h"
@@ -10,12 +11,12 @@
 #include "list/teacher.h"
 
 College::College(DataReader& in, Arena& arena, TeacherRegistry& registry) {
-  name = arena.keep(in.readText("a college name"));
-  const int32_t departmentCount = in.readNumber("the number of departments");
+  name = arena.keep(in.readText(messages::noop("a college name")));
+  const int32_t departmentCount = in.readNumber(messages::noop("the number of departments"));
   for (int32_t i = 0; i < departmentCount && in.ok(); ++i) {
     departments.push_back(arena.make<Department>(in, arena, registry));
   }
-  const int32_t instituteCount = in.readNumber("the number of institutes");
+  const int32_t instituteCount = in.readNumber(messages::noop("the number of institutes"));
   for (int32_t i = 0; i < instituteCount && in.ok(); ++i) {
     institutes.push_back(arena.make<Institute>(in, arena, registry));
   }

@@ -3,6 +3,7 @@
 #include <iomanip>
 
 #include "base/arena.h"
+#include "base/messages.h"
 #include "list/data_reader.h"
 #include "list/department.h"
 #include "list/institute.h"
@@ -12,11 +13,11 @@
 
 Course::Course(DataReader& in, Arena& arena, Department* department, Institute* institute)
     : unit_(unitOf(department, institute)) {
-  name = arena.keep(in.readText("a course name"));
-  code = arena.keep(in.readText("a course code"));
-  year = in.readNumber("a year");
-  semester = in.readNumber("a semester");
-  link_.name = arena.keep(in.readText("the name of a course's teacher"));
+  name = arena.keep(in.readText(messages::noop("a course name")));
+  code = arena.keep(in.readText(messages::noop("a course code")));
+  year = in.readNumber(messages::noop("a year"));
+  semester = in.readNumber(messages::noop("a semester"));
+  link_.name = arena.keep(in.readText(messages::noop("the name of a course's teacher")));
 }
 
 Course::Course(Name name, Name code, Teacher* teacher, int32_t year, int32_t semester,

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/messages.h"
 #include "base/number_read.h"
 #include "base/string_output.h"
 
@@ -77,7 +78,10 @@ size_t DataReader::findLineEnd() {
             ? static_cast<size_t>(static_cast<const char*>(newline) - (buffer_.data() + pos_))
             : end_ - pos_;
     if (length > kLongestLine) {
-      if (ok()) failure_ = "line " + std::to_string(line_) + ": the line is longer than 64 MiB";
+      if (ok()) {
+        failure_ =
+            messages::tr("line {1}: the line is longer than 64 MiB", {std::to_string(line_)});
+      }
       return kTooLong;
     }
     if (newline != nullptr) return length;
@@ -193,8 +197,8 @@ void DataReader::fail(const char* what, bool atEnd) {
   // At the end the report names the line after the last one; otherwise the read stopped on the
   // line where the text it could not take stands.
   const bool unfinishedLastLine = atEnd && !lastByteWasNewline_;
-  StringOutput report;
-  report << "line " << line_ + (unfinishedLastLine ? 1 : 0) << ": expected " << what;
-  if (atEnd) report << ", found the end of the file";
-  failure_ = report.text();
+  const std::string line = std::to_string(line_ + (unfinishedLastLine ? 1 : 0));
+  failure_ = atEnd ? messages::tr("line {1}: expected {2}, found the end of the file",
+                                  {line, messages::tr(what)})
+                   : messages::tr("line {1}: expected {2}", {line, messages::tr(what)});
 }

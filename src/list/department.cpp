@@ -2,12 +2,13 @@
 
 #include <utility>
 
+#include "base/messages.h"
 #include "list/unit_steps.h"
 
 const char Department::kLabel[] = "      學系名稱: ";
 
 Department::Department(DataReader& in, Arena& arena, TeacherRegistry& registry) {
-  unit_steps::read(*this, in, arena, registry, "a department name");
+  unit_steps::read(*this, in, arena, registry, messages::noop("a department name"));
 }
 
 Department::~Department() {

@@ -2,12 +2,13 @@
 
 #include <utility>
 
+#include "base/messages.h"
 #include "list/unit_steps.h"
 
 const char Institute::kLabel[] = "      研究所名稱: ";
 
 Institute::Institute(DataReader& in, Arena& arena, TeacherRegistry& registry) {
-  unit_steps::read(*this, in, arena, registry, "an institute name");
+  unit_steps::read(*this, in, arena, registry, messages::noop("an institute name"));
 }
 
 Institute::~Institute() {

@@ -1,5 +1,6 @@
 #include "list/school.h"
 
+#include "base/messages.h"
 #include "files/data_folder.h"
 #include "list/college.h"
 #include "list/course.h"
@@ -67,8 +68,8 @@ std::unique_ptr<School> School::read(std::istream& in, std::string& failure) {
 }
 
 School::School(DataReader& in) {
-  name = arena_.keep(in.readText("the school name"));
-  const int32_t collegeCount = in.readNumber("the number of colleges");
+  name = arena_.keep(in.readText(messages::noop("the school name")));
+  const int32_t collegeCount = in.readNumber(messages::noop("the number of colleges"));
   for (int32_t i = 0; i < collegeCount && in.ok(); ++i) {
     colleges.push_back(arena_.make<College>(in, arena_, teacherRegistry));
   }

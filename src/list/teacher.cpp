@@ -3,11 +3,13 @@
 #include <iomanip>
 
 #include "base/arena.h"
+#include "base/messages.h"
 #include "list/course.h"
 #include "list/data_reader.h"
 #include "list/list_output.h"
 
-Teacher::Teacher(DataReader& in, Arena& arena) : name(arena.keep(in.readText("a teacher name"))) {}
+Teacher::Teacher(DataReader& in, Arena& arena)
+    : name(arena.keep(in.readText(messages::noop("a teacher name")))) {}
 
 Teacher::Teacher(Name name) : name(name) {}
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "base/arena.h"
+#include "base/messages.h"
 #include "list/addition.h"
 #include "list/course.h"
 #include "list/data_reader.h"
@@ -35,12 +36,12 @@ inline Institute* owningInstitute(Institute* unit) { return unit; }
 template <class Unit>
 void read(Unit& unit, DataReader& in, Arena& arena, TeacherRegistry& registry, const char* what) {
   unit.name = arena.keep(in.readText(what));
-  const int32_t teacherCount = in.readNumber("the number of teachers");
+  const int32_t teacherCount = in.readNumber(messages::noop("the number of teachers"));
   for (int32_t i = 0; i < teacherCount && in.ok(); ++i) {
     unit.teachers.push_back(arena.make<Teacher>(in, arena));
     registry.append(unit.teachers.back().get());
   }
-  const int32_t courseCount = in.readNumber("the number of courses");
+  const int32_t courseCount = in.readNumber(messages::noop("the number of courses"));
   // At its size, but for a count no file of this size could hold: that one grows as read.
   if (courseCount > 0) unit.courses.reserve(std::min(courseCount, kMostReserved));
   for (int32_t i = 0; i < courseCount && in.ok(); ++i) {

@@ -59,7 +59,6 @@ void printRemarks(const NameWalk& walk, std::ostream& out) {
 int checkList(std::ostream& out, std::ostream& err) {
   const std::unique_ptr<School> school = loadSchoolForOption(err);
   if (school == nullptr) return 1;
-  size_t found = printCheck(*school, out);
   // The names and numbers are checked on the file itself, where each has its line.
   const DataFolder folder(kDataFileName);
   int fd = -1;
@@ -75,6 +74,7 @@ int checkList(std::ostream& out, std::ostream& err) {
     err << "Cannot open vemo2.txt!!\n";
     return 1;
   }
+  size_t found = printCheck(*school, out, &walk.courseTeacherLines());
   found += printFileFindings(walk, out);
   found += printTail(school->listBytes(), facts.size, out);
   printRemarks(walk, out);
@@ -82,9 +82,9 @@ int checkList(std::ostream& out, std::ostream& err) {
   return out && found == 0 ? 0 : 1;
 }
 
-size_t printCheck(const School& school, std::ostream& out) {
+size_t printCheck(const School& school, std::ostream& out, const std::vector<uint32_t>* lines) {
   out << kDataFileName << ": ";
   printSize(school, out);
   out << "; ";
-  return printUnlisted(school, out);
+  return printUnlisted(school, out, lines);
 }

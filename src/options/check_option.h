@@ -5,7 +5,9 @@
 #define COURSES_OPTIONS_CHECK_OPTION_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
 class School;
 
@@ -14,7 +16,9 @@ class School;
 int checkList(std::ostream& out, std::ostream& err);
 
 // The check's report on `school`: a line of counts, then one line for each course whose
-// teacher is not listed. The number of such courses.
-size_t printCheck(const School& school, std::ostream& out);
+// teacher is not listed (with the line of its teacher's name where `lines` gives each
+// course's, in the order of the file). The number of such courses.
+size_t printCheck(const School& school, std::ostream& out,
+                  const std::vector<uint32_t>* lines = nullptr);
 
 #endif  // COURSES_OPTIONS_CHECK_OPTION_H_

@@ -474,6 +474,12 @@ int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err)
     file.keepOnSignal(true);  // from now on the text may hold the person's changes
     if (!file.edit()) {
       say(err, "vemo2.txt was not saved: the editor ({1}) failed\n", EditFile::editor());
+      if (file.editorMissing()) {
+        say(err,
+            "No editor {1} is installed: set VISUAL or EDITOR to one that is (nano, vi), e.g. "
+            "VISUAL=nano courses --edit\n",
+            EditFile::editor());
+      }
       if (!file.unchanged()) {
         file.keep();  // what was typed before the editor failed is the person's
         say(err, "The edited text is kept in {1}\n", ShownPath{file.path()});

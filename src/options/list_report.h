@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class School;
 
@@ -15,8 +16,10 @@ std::string counted(size_t count, const char* noun);
 // "3 colleges, 9 units, 30 teachers, 60 courses": the size of `school`, with no line end.
 void printSize(const School& school, std::ostream& out);
 
-// "every course names a listed teacher", or how many do not and one line for each; the
+// "every course names a listed teacher", or how many do not and one line for each, with the
+// line of its teacher's name where `lines` gives each course's, in the order of the file; the
 // number of such courses.
-size_t printUnlisted(const School& school, std::ostream& out);
+size_t printUnlisted(const School& school, std::ostream& out,
+                     const std::vector<uint32_t>* lines = nullptr);
 
 #endif  // COURSES_OPTIONS_LIST_REPORT_H_

@@ -69,6 +69,7 @@ void NameWalk::walkUnit(const std::string& unit) {
     const int32_t year = number();
     const int32_t semester = number();
     look(fill(said.teacherNameOf, {course}));
+    courseTeacherLines_.push_back(static_cast<uint32_t>(reader_.textLine()));
     const std::string offering =
         code + '\n' + std::to_string(year) + '\n' + std::to_string(semester);
     const auto first = offered.emplace(offering, codeLine);

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "base/keyed_hash.h"
 #include "list/data_reader.h"
@@ -37,6 +38,8 @@ class NameWalk {
   // twice, a course offered twice in one unit.
   size_t remarks() const { return remarks_; }
   const std::string& remarksReport() const { return remarksReport_; }
+  // The line of each course's teacher's name, the courses in the order of the file.
+  const std::vector<uint32_t>& courseTeacherLines() const { return courseTeacherLines_; }
 
  private:
   void walkUnit(const std::string& unit);
@@ -62,6 +65,7 @@ class NameWalk {
   std::string remarksReport_;
   std::unordered_map<std::string, long, KeyedNameHash>
       teacherLines_;  // each teacher's name: its first line
+  std::vector<uint32_t> courseTeacherLines_;
 };
 
 #endif  // COURSES_OPTIONS_NAME_WALK_H_

@@ -55,15 +55,22 @@ std::unique_ptr<School> loadSchool(std::ostream& out) {
 
 std::unique_ptr<School> loadSchoolForOption(std::ostream& err) {
   std::unique_ptr<School> school = loadSchool(err);
+  if (school == nullptr) sayWhereListsAre(err);
+  return school;
+}
+
+void sayWhereListsAre(std::ostream& err) {
   std::error_code error;
-  if (school != nullptr || std::filesystem::symlink_status(kDataFileName, error).type() !=
-                               std::filesystem::file_type::not_found) {
-    return school;
+  if (std::filesystem::symlink_status(kDataFileName, error).type() !=
+      std::filesystem::file_type::not_found) {
+    return;  // there is a list: what is wrong with it was said
   }
   const std::filesystem::path sample = installedSample(kDataFileName);
   if (std::filesystem::is_regular_file(sample, error)) {
     messages::say(err, "The sample list is {1}; copy it here to try the program.\n",
                   ShownPath{sample});
   }
-  return nullptr;
+  messages::say(err,
+                "A list in another folder opens with courses FOLDER (or the folder dropped on "
+                "the program); see courses --help\n");
 }

@@ -16,4 +16,8 @@ std::unique_ptr<School> loadSchool(std::ostream& out);
 // sample list is.
 std::unique_ptr<School> loadSchoolForOption(std::ostream& err);
 
+// Where there is no list in the current folder, says on `err` where the installed sample is
+// and how a list elsewhere is opened.
+void sayWhereListsAre(std::ostream& err);
+
 #endif  // COURSES_SAVE_LIST_LOADING_H_

@@ -1,5 +1,6 @@
 #include "text/console.h"
 
+#include "base/messages.h"
 #include "base/number_read.h"
 #include "text/big5_text.h"
 
@@ -56,7 +57,16 @@ std::string Console::readAnswer() {
   }
   endSeen_ = c == kEnd;
   // The limit never splits a character: a name typed again must find what was kept.
-  if (cut) answer.resize(Big5Text::wholeLength(answer));
+  if (cut) {
+    answer.resize(Big5Text::wholeLength(answer));
+    if (hints_ != nullptr) {
+      messages::say(*hints_,
+                    "courses: an answer keeps at most {1} bytes (24 Chinese characters); this one "
+                    "was kept as: {2}\n",
+                    kAnswerLimit, answer);
+      hints_->flush();
+    }
+  }
   return answer;
 }
 

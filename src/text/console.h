@@ -22,6 +22,9 @@ class Console {
   Console& operator=(const Console&) = delete;
 
   std::ostream& out() { return out_; }
+  // Where a hint for the person goes (standard error at a terminal), or null for none: what an
+  // answer kept when its line was longer than an answer keeps.
+  void hintTo(std::ostream* hints) { hints_ = hints; }
 
   // The next line, at most its first kAnswerLimit bytes (one fewer where the limit would cut a
   // Big5 character in two), without its line end; the rest of the line is discarded. A last
@@ -51,6 +54,7 @@ class Console {
 
   std::streambuf* in_;
   std::ostream& out_;
+  std::ostream* hints_ = nullptr;
   bool typed_;
   bool atEnd_ = false;
   bool endSeen_ = false;  // a read met the end after some bytes: the next one finds it

@@ -481,7 +481,8 @@ void Terminal::standBetween() {
     showing_ = utf8 ? utf8Showing(oldOut_) : big5Showing(oldOut_);
     out_.rdbuf(showing_.get());
   }
-  if (::isatty(STDERR_FILENO) || (reports_ && utf8)) {
+  errorsShown_ = ::isatty(STDERR_FILENO) != 0;
+  if (errorsShown_ || (reports_ && utf8)) {
     showingErrors_ = utf8 ? utf8Showing(oldErr_) : big5Showing(oldErr_);
     err_.rdbuf(showingErrors_.get());
   }
@@ -500,7 +501,8 @@ void Terminal::standBetween() {
     out_.rdbuf(showing_.get());
   }
   const HANDLE errors = GetStdHandle(STD_ERROR_HANDLE);
-  if (isConsole(errors)) {
+  errorsShown_ = isConsole(errors);
+  if (errorsShown_) {
     showingErrors_ = consoleShowing(errors);
     err_.rdbuf(showingErrors_.get());
   }

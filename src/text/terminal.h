@@ -29,6 +29,8 @@ class Terminal {
 
   // True when standard input is a terminal: a person types there.
   bool typed() const { return typing_ != nullptr; }
+  // True when standard error is a terminal (or console): a person reads the hints there.
+  bool errorsShown() const { return errorsShown_; }
 
   // The terminal's buffers, also for tests. `typed` reads UTF-8 (or Big5) and hands out Big5;
   // a line that cannot be Big5 or that holds a control byte is refused: `kRefusal` (or
@@ -87,6 +89,7 @@ class Terminal {
   std::unique_ptr<std::streambuf> typing_;
   std::unique_ptr<std::streambuf> showing_;
   std::unique_ptr<std::streambuf> showingErrors_;
+  bool errorsShown_ = false;
 };
 
 // A path in a message: `out << ShownPath{path}`. A path is the system's own, not Big5 (on
