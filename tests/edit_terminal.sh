@@ -46,8 +46,8 @@ session() {
   tmux -L "$socket" kill-server 2>/dev/null
   socket=courses-$1-$$
   tmux -L "$socket" new-session -d -s courses -x 160 -y 50 \
-    "cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' XDG_STATE_HOME='$work/state' \
-       VISUAL='$2' '$program' $3; echo ENDED-\$?; sleep 30"
+    "trap : INT; cd '$work/list' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 TMPDIR='$work/tmp' \
+       XDG_STATE_HOME='$work/state' VISUAL='$2' '$program' $3; echo ENDED-\$?; sleep 30"
 }
 
 sessions=0
@@ -85,7 +85,27 @@ screen | grep -qF "vemo2.txt: nothing was saved" || fail "leaving does not say n
 screen | grep -qF "ENDED-1" || fail "leaving without saving ends well"
 cmp -s "$sample" "$work/list/vemo2.txt" || fail "the list changed"
 [ -z "$(ls -A "$work/tmp")" ] || fail "the text was left behind: $(ls -A "$work/tmp")"
-echo "edit at a terminal: asked again with the report on top, mended and saved; left unsaved"
+
+# Ctrl-C at a question: the text is kept and recorded, and the next edit offers to go on from
+# it. (The shell of the session only waits on a Ctrl-C; the program gets it as it would.)
+cp "$sample" "$work/list/vemo2.txt"
+edit
+await "Edit the text again (e), or leave without saving (q)? [e]"
+keys C-c
+await "ENDED-"
+screen | grep -qF "vemo2.txt was not saved; the edited text is kept in $work/tmp/" ||
+  fail "Ctrl-C at the question: the kept text is not named"
+[ -n "$(ls -A "$work/tmp")" ] || fail "Ctrl-C at the question: the text is not kept"
+session interrupted "true" "--edit"
+await "Go on from it (g), or start anew and remove it (n)? [g]"
+screen | grep -qF "An edit of vemo2.txt that was not saved is kept in $work/tmp/" ||
+  fail "Ctrl-C at the question: the next edit does not offer the kept text"
+keys n Enter
+await "ENDED-"
+[ -z "$(ls -A "$work/tmp")" ] || fail "Ctrl-C, then started anew: the kept text is left"
+rm -f "$work/keep-broken"
+echo "edit at a terminal: asked again with the report on top, mended and saved; left unsaved;"
+echo "  a text kept by Ctrl-C at the question offered by the next edit"
 
 # A restore at a terminal shows the version and asks once: no by default, then yes.
 restore() { session "restore-$1" true "--restore 1"; }

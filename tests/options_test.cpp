@@ -348,6 +348,20 @@ TEST(Options, CheckReportsEveryFindingAndFailsOnAny) {
            "  line 14: the teacher's name of course 1 of institute 1 of college 1 is not whole "
            "Big5 characters and holds a control byte\n",
        1},
+      // Saved in UTF-8 by mistake: one finding for the file, with how to turn it back.
+      {"a list in UTF-8", u8"S\n1\n理學院\n1\n物理學系\n1\nT\n1\nN\nK\n93\n1\nT\n0\n",
+       oneTeacher +
+           "1 course; every course names a listed teacher\n"
+           "vemo2.txt: the list is saved in UTF-8, not Big5 (2 names are not Big5); to turn it "
+           "back: iconv -f UTF-8 -t CP950 vemo2.txt > vemo2.txt.big5 && mv vemo2.txt.big5 "
+           "vemo2.txt\n",
+       1},
+      {"UTF-8 beside a byte that is neither", u8"S\n1\n理學院\n1\n物理\xff\n1\nT\n0\n0\n",
+       "vemo2.txt: 1 college, 1 unit, 1 teacher, 0 courses; every course names a listed teacher\n"
+       "vemo2.txt: 2 names are not text that can be shown\n"
+       "  line 3: the name of college 1 is not whole Big5 characters\n"
+       "  line 5: the name of department 1 of college 1 is not whole Big5 characters\n",
+       1},
   };
   ProgramRun folder;
   for (const Case& c : cases) {

@@ -106,6 +106,33 @@ screen | grep -qF ENDED-5 && fail "the first Ctrl-D with an addition not saved e
 keys C-d
 await ENDED-5
 cmp -s "$hostile/before" "$hostile/vemo2.txt" || fail "the second Ctrl-D saved"
+
+# The same with Ctrl-C: the first warns and shows the menu again, the second ends without
+# saving. (The session's shell only waits on a Ctrl-C; the program gets it as it would.)
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-interrupted-$$
+tmux -L "$socket" new-session -d -s courses -x 100 -y 40 \
+  "trap : INT; cd '$hostile' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/build/courses'; \
+   echo ENDED-\$?; sleep 30"
+await "請選擇功能 :"
+keys C-c  # with nothing unsaved, a Ctrl-C is what it always was
+await "ENDED-130"
+tmux -L "$socket" kill-server 2>/dev/null
+socket=courses-interrupted-2-$$
+tmux -L "$socket" new-session -d -s courses -x 100 -y 40 \
+  "trap : INT; cd '$hostile' && env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$root/build/courses'; \
+   echo ENDED-\$?; sleep 30"
+await "請選擇功能 :"
+keys 8 Enter "物理學系" Enter "新老師" Enter
+await "請選擇功能 :" 2
+keys C-c
+await "還有 1 筆新增的資料尚未存檔：選 1 存檔，再按一次 Ctrl-D 則不存檔就結束。"
+await "請選擇功能 :" 3
+screen | grep -qF ENDED- && fail "the first Ctrl-C with an addition not saved ended the program"
+keys C-c
+await "ENDED-130"
+cmp -s "$hostile/before" "$hostile/vemo2.txt" || fail "the second Ctrl-C saved"
 echo "terminal: read and typed in UTF-8 with no helper; columns line up, 😀 refused and asked" \
   "again, a 24-character name kept, one Ctrl-D ends at the menu and at a text prompt, a" \
-  "name's controls shown as escapes; with an addition not saved, the first Ctrl-D warns"
+  "name's controls shown as escapes; with an addition not saved, the first Ctrl-D or Ctrl-C" \
+  "warns"

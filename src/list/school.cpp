@@ -141,7 +141,11 @@ School::Step School::menu(Console& console) {
   std::ostream& out = console.out();
   out << kMenu;
   int32_t choice = 0;
-  if (!console.readNumber(choice)) {
+  // At a terminal a Ctrl-C here, with additions not saved, warns as one end of input does.
+  console.letInterruptEndInput(!additions_.empty() && !warnedAtEnd_);
+  const bool read = console.readNumber(choice);
+  console.letInterruptEndInput(false);
+  if (!read) {
     return !console.atEnd() || warnedOfUnsaved(console) ? Step::kGoOn : Step::kEnd;
   }
   switch (choice) {

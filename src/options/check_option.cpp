@@ -28,7 +28,16 @@ size_t printTail(const ListBytes& list, uint64_t fileSize, std::ostream& out) {
 // Tells of the names that cannot be shown, and of the text after numbers, of `walk`, a walk
 // of the whole file: findings, each with its line. How many.
 size_t printFileFindings(const NameWalk& walk, std::ostream& out) {
-  if (walk.count() > 0) {
+  if (walk.looksUtf8()) {
+    // One finding for the whole file: the list was saved in UTF-8, which the lines would only
+    // repeat.
+    sayn(out,
+         "{1}: the list is saved in UTF-8, not Big5 ({n} name is not Big5); to turn it back: "
+         "iconv -f UTF-8 -t CP950 {1} > {1}.big5 && mv {1}.big5 {1}\n",
+         "{1}: the list is saved in UTF-8, not Big5 ({n} names are not Big5); to turn it back: "
+         "iconv -f UTF-8 -t CP950 {1} > {1}.big5 && mv {1}.big5 {1}\n",
+         walk.count(), kDataFileName);
+  } else if (walk.count() > 0) {
     sayn(out, "{1}: {n} name is not text that can be shown\n",
          "{1}: {n} names are not text that can be shown\n", walk.count(), kDataFileName);
     out << walk.report();

@@ -15,22 +15,21 @@ size_t printUnlisted(const School& school, std::ostream& out, const std::vector<
   std::string unlisted;  // one line for each course whose teacher is not listed
   size_t count = 0;
   size_t index = 0;  // of the course, in the order of the file
-  forEachUnit(
-      school, [&](size_t, const College&, const char*, const char*, size_t, const auto& unit) {
-        for (const auto& course : unit.courses) {
-          const size_t at = index++;
-          if (course->teacher() != nullptr) continue;
-          ++count;
-          const std::string name(course->name), code(course->code);
-          const std::string teacher(course->teacherName()), unitName(unit.name);
-          unlisted += lines != nullptr && at < lines->size()
-                          ? messages::tr("  line {1}: {2}: {3} ({4}), taught by {5}\n",
-                                         {std::to_string((*lines)[at]), unitName, name, code,
-                                          teacher})
-                          : messages::tr("  {1}: {2} ({3}), taught by {4}\n",
-                                         {unitName, name, code, teacher});
-        }
-      });
+  forEachUnit(school, [&](size_t, const College&, const char*, const char*, size_t,
+                          const auto& unit) {
+    for (const auto& course : unit.courses) {
+      const size_t at = index++;
+      if (course->teacher() != nullptr) continue;
+      ++count;
+      const std::string name(course->name), code(course->code);
+      const std::string teacher(course->teacherName()), unitName(unit.name);
+      unlisted +=
+          lines != nullptr && at < lines->size()
+              ? messages::tr("  line {1}: {2}: {3} ({4}), taught by {5}\n",
+                             {std::to_string((*lines)[at]), unitName, name, code, teacher})
+              : messages::tr("  {1}: {2} ({3}), taught by {4}\n", {unitName, name, code, teacher});
+    }
+  });
   if (count == 0) {
     messages::say(out, "every course names a listed teacher\n");
   } else {

@@ -82,6 +82,32 @@ void NameWalk::walkUnit(const std::string& unit) {
   }
 }
 
+void NameWalk::noteEncoding(std::string_view name) {
+  bool ascii = true;
+  for (size_t at = 0; at < name.size();) {
+    const auto lead = static_cast<unsigned char>(name[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    ascii = false;
+    const size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                         : 0;
+    bool whole = length > 0 && at + length <= name.size();
+    for (size_t i = 1; whole && i < length; ++i) {
+      whole = (static_cast<unsigned char>(name[at + i]) & 0xC0) == 0x80;
+    }
+    if (!whole) {
+      ++otherNames_;
+      return;
+    }
+    at += length;
+  }
+  if (!ascii) ++utf8Names_;
+}
+
 int32_t NameWalk::number() {
   const int32_t value = reader_.readNumber("");
   if (reader_.ok() && !reader_.afterNumber().empty()) {
@@ -100,6 +126,7 @@ void NameWalk::remark(long line, const std::string& what) {
 
 std::string_view NameWalk::look(const std::string& what) {
   const std::string_view name = reader_.readText("");
+  noteEncoding(name);
   if (!name.empty() && (isBlank(name.front()) || isBlank(name.back()))) {
     remark(tr("{1} has blanks at its ends: \"{2}\" (a lookup finds it only typed so)",
               {what, std::string(name)}));

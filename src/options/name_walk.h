@@ -38,6 +38,9 @@ class NameWalk {
   // twice, a course offered twice in one unit.
   size_t remarks() const { return remarks_; }
   const std::string& remarksReport() const { return remarksReport_; }
+  // True when the names that fail the test are there because the file is UTF-8: every name
+  // that is not ASCII is whole UTF-8 characters (a list saved in UTF-8 by mistake).
+  bool looksUtf8() const { return count_ > 0 && utf8Names_ > 0 && otherNames_ == 0; }
   // The line of each course's teacher's name, the courses in the order of the file.
   const std::vector<uint32_t>& courseTeacherLines() const { return courseTeacherLines_; }
 
@@ -52,6 +55,8 @@ class NameWalk {
   std::string_view look(const std::string& what);
 
   static bool isBlank(char c) { return c == ' ' || c == '\t'; }
+  // Counts `name` among the names in UTF-8, or the others, where it is not ASCII.
+  void noteEncoding(std::string_view name);
 
   DataReader reader_;
   Test test_;
@@ -66,6 +71,8 @@ class NameWalk {
   std::unordered_map<std::string, long, KeyedNameHash>
       teacherLines_;  // each teacher's name: its first line
   std::vector<uint32_t> courseTeacherLines_;
+  size_t utf8Names_ = 0;   // names not ASCII that are whole UTF-8 characters
+  size_t otherNames_ = 0;  // names not ASCII that are not
 };
 
 #endif  // COURSES_OPTIONS_NAME_WALK_H_

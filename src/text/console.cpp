@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/number_read.h"
 #include "text/big5_text.h"
+#include "text/terminal.h"
 
 namespace {
 constexpr int kEnd = std::char_traits<char>::eof();
@@ -37,6 +38,14 @@ class Console::NumberSource {
 
 Console::Console(std::istream& in, std::ostream& out, bool typed)
     : in_(in.rdbuf()), out_(out), typed_(typed) {}
+
+void Console::letInterruptEndInput(bool ends) {
+#ifndef _WIN32
+  if (typed_) Terminal::letInterruptEndInput(ends);
+#else
+  (void)ends;
+#endif
+}
 
 std::string Console::readAnswer() {
   out_.flush();

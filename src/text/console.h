@@ -43,6 +43,9 @@ class Console {
   bool atEnd() const { return atEnd_; }
   // True when a person types the input at a terminal.
   bool typed() const { return typed_; }
+  // At a terminal, lets a Ctrl-C during the next reads end the input as one end of input does,
+  // or not (`ends`), where the program catches it (Terminal::catchInterrupts()).
+  void letInterruptEndInput(bool ends);
   // After an end of input at a terminal that the program took as a warning: the next read
   // asks the terminal again.
   void readOnAfterEnd() { atEnd_ = endSeen_ = false; }

@@ -13,10 +13,12 @@
 #include <windows.h>
 #else
 #include <langinfo.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -306,6 +308,46 @@ bool localeIsMissing() {
   return missing;
 }
 
+// What a Ctrl-C does at the terminal, set up before any is caught: the handler touches only
+// these.
+volatile sig_atomic_t interruptEndsInput = 0;  // the next one ends the input, once
+volatile sig_atomic_t interrupted = 0;         // one came that ends the input
+
+void onInterrupt(int signal) {
+  if (interruptEndsInput) {
+    interruptEndsInput = 0;
+    interrupted = 1;
+    return;  // the read waiting at the terminal returns, and finds the end of the input
+  }
+  ::signal(signal, SIG_DFL);  // and ends as the signal would have ended it
+  ::raise(signal);
+}
+
+// Standard input at a terminal, read with the system's read(): a read that a Ctrl-C
+// interrupts, where the program lets it end the input, finds the input's end.
+class InterruptibleInput : public std::streambuf {
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    for (;;) {
+      if (interrupted) {
+        interrupted = 0;
+        return traits_type::eof();
+      }
+      const ssize_t got = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
+      if (got > 0) {
+        setg(buffer_, buffer_, buffer_ + got);
+        return traits_type::to_int_type(*gptr());
+      }
+      if (got < 0 && errno == EINTR) continue;
+      return traits_type::eof();
+    }
+  }
+
+ private:
+  char buffer_[4096];
+};
+
 // True when the locale's characters are UTF-8; where the locale is not installed, when its
 // name says so (a terminal set up for it is UTF-8 all the same). The program's own locale
 // stays "C".
@@ -473,6 +515,18 @@ bool Terminal::localeSpeaksUtf8() { return localeIsUtf8(); }
 
 std::string Terminal::missingLocale() { return localeIsMissing() ? localeName() : ""; }
 
+void Terminal::catchInterrupts() {
+  struct sigaction action = {};
+  action.sa_handler = onInterrupt;  // and no SA_RESTART: the waiting read returns
+  sigemptyset(&action.sa_mask);
+  struct sigaction old;
+  if (::sigaction(SIGINT, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+    ::sigaction(SIGINT, &action, nullptr);
+  }
+}
+
+void Terminal::letInterruptEndInput(bool ends) { interruptEndsInput = ends ? 1 : 0; }
+
 void Terminal::standBetween() {
   // Every terminal gets names, not commands; one that speaks UTF-8 gets UTF-8 as well.
   const bool utf8 = localeIsUtf8();
@@ -487,7 +541,9 @@ void Terminal::standBetween() {
     err_.rdbuf(showingErrors_.get());
   }
   if (::isatty(STDIN_FILENO)) {
-    typing_ = utf8 ? utf8Typing(oldIn_, out_) : big5Typing(oldIn_, out_);
+    terminalInput_ = std::make_unique<InterruptibleInput>();
+    typing_ =
+        utf8 ? utf8Typing(terminalInput_.get(), out_) : big5Typing(terminalInput_.get(), out_);
     in_.rdbuf(typing_.get());
   }
 }

@@ -68,6 +68,11 @@ class Terminal {
   // The name of the locale that the environment asks for where it is not installed; empty
   // where it is, or none is asked for.
   static std::string missingLocale();
+  // From now on a Ctrl-C at the terminal ends the program as before, unless
+  // letInterruptEndInput(true) holds: then the first one is taken for an end of the input at
+  // the read it interrupts (the menu warns of additions not saved).
+  static void catchInterrupts();
+  static void letInterruptEndInput(bool ends);
 #endif
 
   // What a refused line makes the program say, in Big5: one that holds a character Big5 lacks,
@@ -86,6 +91,7 @@ class Terminal {
   std::streambuf* oldIn_;
   std::streambuf* oldOut_;
   std::streambuf* oldErr_;
+  std::unique_ptr<std::streambuf> terminalInput_;  // standard input at a terminal
   std::unique_ptr<std::streambuf> typing_;
   std::unique_ptr<std::streambuf> showing_;
   std::unique_ptr<std::streambuf> showingErrors_;
