@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -186,6 +187,34 @@ struct LocaleCase {
   bool chinese;
 };
 
+// Puts the variables back as they were when it was made, once it goes.
+class EnvironmentKept {
+ public:
+  explicit EnvironmentKept(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const char* value = std::getenv(name);
+      kept_.push_back({name, value != nullptr, value != nullptr ? value : ""});
+    }
+  }
+  ~EnvironmentKept() {
+    for (const Kept& kept : kept_) {
+      if (kept.set) {
+        ::setenv(kept.name, kept.value.c_str(), 1);
+      } else {
+        ::unsetenv(kept.name);
+      }
+    }
+  }
+
+ private:
+  struct Kept {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Kept> kept_;
+};
+
 void setOrUnset(const char* variable, const char* value) {
   if (value == nullptr) {
     ::unsetenv(variable);
@@ -230,7 +259,8 @@ TEST(Messages, EveryOptionSpeaksTheChosenLanguage) {
       {"en_US.UTF-8 with LANGUAGE zh_TW", "en_US.UTF-8", "zh_TW", true},
   };
   const bool windows = windowsProgram();
-  setOrUnset("LOCPATH", "/nonexistent");  // no locale but the C library's own
+  const EnvironmentKept kept({"LOCPATH", "LANGUAGE"});  // as the tester has them, after
+  if (!windows) setOrUnset("LOCPATH", "/nonexistent");  // no locale but the C library's own
   for (const LocaleCase& locale : locales) {
     setOrUnset("LANGUAGE", locale.language);
     for (const SpokenCase& c : spoken) {
@@ -244,8 +274,6 @@ TEST(Messages, EveryOptionSpeaksTheChosenLanguage) {
       EXPECT_EQ(said, expected) << locale.name << ", " << c.name;
     }
   }
-  ::unsetenv("LANGUAGE");
-  ::unsetenv("LOCPATH");
 }
 
 // The menu's dialogue, its messages and bytes, is the same in every locale, to a pipe.
@@ -256,9 +284,9 @@ TEST(Messages, TheMenuIsTheSameInEveryLocale) {
     ProgramRun run;
     run.writeFile("vemo2.txt", sampleUniversity());
     run.useLocale(locale);
+    const EnvironmentKept kept({"LANGUAGE"});
     ::setenv("LANGUAGE", "zh_TW", 1);
     const std::string printed = run.run({{"", typed, nullptr}});
-    ::unsetenv("LANGUAGE");
     if (first.empty()) first = printed;
     EXPECT_EQ(printed, first) << locale;
   }

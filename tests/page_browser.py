@@ -186,6 +186,8 @@ return {
   }),
   count: seen(document.getElementById('status'))
              ? document.getElementById('count').textContent : null,
+  status: seen(document.getElementById('status'))
+              ? document.getElementById('status').textContent : null,
 };
 """
 
@@ -268,6 +270,9 @@ def check_filter(driver, failures):
         failures.check(seen["teachers"] == teachers, what + ": teachers %s" % seen["teachers"])
         failures.check(seen["units"] == units, what + ": units %s" % seen["units"])
         failures.check(seen["count"] == str(len(rows)), what + ": count %s" % seen["count"])
+        # The count names what it counts: the courses, and the teachers.
+        failures.check(seen["status"] == "符合的課程 %d 門、教師 %d 位" % (len(rows), len(teachers)),
+                       what + ": the count says %s" % seen["status"])
         failures.check(seen["teacherLines"] == lines,
                        what + ": teachers read %s, not %s" % (seen["teacherLines"], lines))
         # A search that keeps nothing says so where the list would be, under no contents.

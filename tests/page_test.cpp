@@ -1,5 +1,8 @@
 // The exported page in process: every name is text on it, whatever it holds, and a name that
 // is not Big5 stops the export before anything is written. The browser test opens it.
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
 
@@ -12,6 +15,9 @@
 
 namespace {
 
+const PageDates kDates = {"2026-12-17 21:05", "2026-12-17T21:05", "2026-12-18 08:00",
+                          "2026-12-18T08:00"};
+
 // The page of `list`, which must export.
 std::string pageOf(const std::string& list) {
   const auto school = load(list);
@@ -19,7 +25,7 @@ std::string pageOf(const std::string& list) {
   if (school == nullptr) return "";
   std::ostringstream page;
   std::string failure;
-  EXPECT_TRUE(exportPage(*school, page, failure)) << failure;
+  EXPECT_TRUE(exportPage(*school, kDates, page, failure)) << failure;
   return page.str();
 }
 
@@ -104,7 +110,7 @@ TEST(Page, RefusesANameThatIsNotBig5AndWritesNothing) {
     ASSERT_NE(school, nullptr) << c.name;
     std::ostringstream page;
     std::string failure;
-    EXPECT_FALSE(exportPage(*school, page, failure)) << c.name;
+    EXPECT_FALSE(exportPage(*school, kDates, page, failure)) << c.name;
     EXPECT_EQ(failure, c.failure) << c.name;
     EXPECT_EQ(page.str(), "") << c.name;
   }
@@ -112,13 +118,25 @@ TEST(Page, RefusesANameThatIsNotBig5AndWritesNothing) {
 
 // The program writes the page as its bytes are, LF line ends on every platform (a Windows
 // console's CR LF would be text the page does not hold), and nothing for a list it refuses.
+// The program's page is the page of its list, dated by the file's last change and by the
+// export (SOURCE_DATE_EPOCH, where it is set, as reproducible builds set it), in local time.
 TEST(Page, TheProgramWritesItAsItIs) {
   ProgramRun run;
   run.writeFile("vemo2.txt", kOneCollege);
+  const timespec changed[2] = {{1797541500, 0}, {1797541500, 0}};  // 2026-12-17 21:05 UTC
+  ASSERT_EQ(::utimensat(AT_FDCWD, run.path("vemo2.txt").c_str(), changed, 0), 0);
+  ::setenv("TZ", "UTC", 1);
+  ::setenv("SOURCE_DATE_EPOCH", "1797580800", 1);  // 2026-12-18 08:00 UTC
   const Ran page = run.runWithOptions({"--export", "html"});
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  ::unsetenv("TZ");
   EXPECT_EQ(page.status, 0);
   EXPECT_EQ(page.err, "");
-  EXPECT_EQ(page.out, pageOf(kOneCollege));
+  if (!windowsProgram()) {  // the Windows program has the time zone of its Wine prefix
+    EXPECT_EQ(page.out, pageOf(kOneCollege));
+  } else {
+    EXPECT_NE(page.out.find("<p class=\"dates\">"), std::string::npos);
+  }
   run.writeFile("vemo2.txt", "S\n1\nC\n1\nD\n2\nT\n\xa4\n0\n0\n");
   const Ran refused = run.runWithOptions({"--export", "html"});
   EXPECT_EQ(refused.status, 1);

@@ -27,7 +27,8 @@ struct FileFacts {
   uint32_t mode = 0;        // the permission bits (on Windows, 0444 for a read-only file)
   uint32_t attributes = 0;  // Windows only: hidden, system, archive, read-only, ...
   uint64_t links = 0;
-  uint64_t size = 0;  // in bytes, when it was opened
+  uint64_t size = 0;     // in bytes, when it was opened
+  int64_t modified = 0;  // its last change, in seconds since 1970 (UTC)
 
   bool sameFile(const FileFacts& other) const {
     return device == other.device && inode == other.inode;

@@ -26,6 +26,7 @@ FileFacts factsOf(const struct stat& info) {
   facts.mode = info.st_mode & 07777;
   facts.links = static_cast<uint64_t>(info.st_nlink);
   facts.size = static_cast<uint64_t>(info.st_size);
+  facts.modified = static_cast<int64_t>(info.st_mtime);
   return facts;
 }
 

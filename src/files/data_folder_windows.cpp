@@ -64,6 +64,10 @@ FileFacts factsOf(const BY_HANDLE_FILE_INFORMATION& info) {
   facts.mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
   facts.links = info.nNumberOfLinks;
   facts.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  // FILETIME counts 100 ns from 1601.
+  const uint64_t written = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                           info.ftLastWriteTime.dwLowDateTime;
+  facts.modified = static_cast<int64_t>(written / 10000000) - 11644473600;
   return facts;
 }
 

@@ -1,6 +1,11 @@
 #include "options/export_option.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
+#include <string>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -10,6 +15,8 @@
 #endif
 
 #include "base/messages.h"
+#include "files/data_folder.h"
+#include "files/file_io.h"
 #include "list/school.h"
 #include "options/csv_export.h"
 #include "options/html_export.h"
@@ -18,6 +25,37 @@
 bool isExportFormat(const std::string& format) {
   return format == "courses" || format == "teachers" || format == "html";
 }
+
+namespace {
+
+// `seconds` since 1970 as local time in `format`.
+std::string localTime(int64_t seconds, const char* format) {
+  const auto time = static_cast<std::time_t>(seconds);
+  const std::tm* local = std::localtime(&time);
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, format, local) == 0) return "";
+  return text;
+}
+
+// When the list was last changed and when it is exported now, or at SOURCE_DATE_EPOCH, as
+// reproducible builds set it, so that the same list gives the same page.
+PageDates pageDates() {
+  FileFacts facts;
+  int fd = -1;
+  if (DataFolder(kDataFileName).openFile(false, fd, facts) == DataFolder::Open::kOpened) {
+    file_io::closeQuietly(fd);
+  }
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+  if (fixed != nullptr && *fixed != '\0' &&
+      std::strspn(fixed, "0123456789") == std::strlen(fixed) && std::strlen(fixed) <= 18) {
+    now = std::stoll(fixed);
+  }
+  return {localTime(facts.modified, "%Y-%m-%d %H:%M"), localTime(facts.modified, "%Y-%m-%dT%H:%M"),
+          localTime(now, "%Y-%m-%d %H:%M"), localTime(now, "%Y-%m-%dT%H:%M")};
+}
+
+}  // namespace
 
 int exportList(const std::string& format, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<School> school = loadSchoolForOption(err);
@@ -33,7 +71,7 @@ int exportList(const std::string& format, std::ostream& out, std::ostream& err) 
   } else if (format == "teachers") {
     exported = exportTeachers(*school, out, failure);
   } else {
-    exported = exportPage(*school, out, failure);
+    exported = exportPage(*school, pageDates(), out, failure);
   }
   if (!failure.empty()) messages::say(err, "Cannot export vemo2.txt: {1}\n", failure);
   return exported ? 0 : 1;

@@ -147,7 +147,7 @@ std::string unitId(size_t college, const char* kindWord, size_t unit) {
   return "c" + std::to_string(college + 1) + "-" + kindWord[0] + std::to_string(unit + 1);
 }
 
-void writeHead(const School& school, PageWriter& page) {
+void writeHead(const School& school, const PageDates& dates, PageWriter& page) {
   page << "<!DOCTYPE html>\n<html lang=\"zh-Hant\">\n<head>\n<meta charset=\"utf-8\">\n"
        << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
        << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -157,11 +157,15 @@ void writeHead(const School& school, PageWriter& page) {
   page.name(school.name.view()) << "</title>\n<style>" << page_assets::kStyle << "</style>\n";
   page << "</head>\n<body>\n<header>\n<h1>";
   page.name(school.name.view()) << "</h1>\n";
+  // A page that is printed or posted says how old its list is.
+  page << "<p class=\"dates\">清單修改於 <time datetime=\"" << dates.changedMachine << "\">"
+       << dates.changed << "</time>，匯出於 <time datetime=\"" << dates.exportedMachine << "\">"
+       << dates.exported << "</time></p>\n";
   page << "<div id=\"search\" role=\"search\" hidden>\n"
        << "<label for=\"words\">搜尋課程名稱、課號、授課教師或系所</label>\n"
        << "<input id=\"words\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\">\n"
-       << "<p id=\"status\" aria-live=\"polite\" hidden>符合的課程: <span id=\"count\"></span>"
-       << "</p>\n</div>\n</header>\n";
+       << "<p id=\"status\" aria-live=\"polite\" hidden>符合的課程 <span id=\"count\"></span> "
+       << "門、教師 <span id=\"teachers\"></span> 位</p>\n</div>\n</header>\n";
 }
 
 void writeContents(const School& school, PageWriter& page) {
@@ -174,9 +178,9 @@ void writeContents(const School& school, PageWriter& page) {
     if (units) page << "\n<ol>\n";
     forEachUnitOf(college, [&](const char* kind, const char* kindWord, size_t u, const auto& unit) {
       page << "<li><a href=\"#" << unitId(c, kindWord, u) << "\">" << kind << " ";
-      page.name(unit.name.view()) << "</a></li>\n";
+      page.name(unit.name.view()) << "</a></li>";  // nothing between: they read as one line
     });
-    page << (units ? "</ol></li>\n" : "</li>\n");
+    page << (units ? "\n</ol></li>\n" : "</li>\n");
   }
   page << "</ol>\n</nav>\n";
 }
@@ -242,11 +246,12 @@ void writeCollege(const College& college, size_t c, PageWriter& page) {
 
 }  // namespace
 
-bool exportPage(const School& school, std::ostream& out, std::string& failure) {
+bool exportPage(const School& school, const PageDates& dates, std::ostream& out,
+                std::string& failure) {
   failure = firstNotBig5(school);
   if (!failure.empty()) return false;
   PageWriter page(out);
-  writeHead(school, page);
+  writeHead(school, dates, page);
   writeContents(school, page);
   // Where the list would be, for a search that keeps nothing of it.
   page << "<main>\n<p id=\"nothing\" hidden>沒有符合的課程</p>\n";

@@ -11,6 +11,7 @@
   var input = document.getElementById('words');
   var status = document.getElementById('status');
   var count = document.getElementById('count');
+  var teacherCount = document.getElementById('teachers');
   var contents = document.querySelector('nav');
   var nothing = document.getElementById('nothing');
 
@@ -73,6 +74,7 @@
   function apply() {
     var words = fold(input.value).split(/\s+/).filter(function (word) { return word !== ''; });
     var courses = 0;
+    var teachersKept = 0;
     var shownColleges = 0;
     colleges.forEach(function (college) {
       var units = 0;
@@ -80,6 +82,7 @@
         var teachers = keep(unit.teachers, words);
         var rows = keep(unit.rows, words);
         courses += rows;
+        teachersKept += teachers;
         // A heading with nothing under it goes with its list; "none" stays under its own.
         var teachersShown = teachers > 0 || unit.teachers.length === 0;
         show(unit.teacherHeading, teachersShown);
@@ -98,6 +101,7 @@
     show(contents, words.length === 0 || shownColleges > 0);
     show(nothing, words.length > 0 && shownColleges === 0);
     count.textContent = String(courses);
+    teacherCount.textContent = String(teachersKept);
     show(status, words.length > 0);
   }
 
