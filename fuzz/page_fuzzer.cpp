@@ -66,6 +66,8 @@ bool isOwnTag(std::string_view after) {
                                       "/p>",
                                       "span ",
                                       "/span>",
+                                      "time ",
+                                      "/time>",
                                       "nav ",
                                       "/nav>",
                                       "ol>",
@@ -131,6 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)printFound(*school, WordMatch(words), found);
   }
   std::ostringstream page;
-  if (exportPage(*school, page, failure)) checkPage(page.str());
+  const PageDates dates = {"2026-12-17 21:05", "2026-12-17T21:05", "2026-12-18 08:00",
+                           "2026-12-18T08:00"};
+  if (exportPage(*school, dates, page, failure)) checkPage(page.str());
   return 0;
 }

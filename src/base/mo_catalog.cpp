@@ -14,7 +14,7 @@ std::string_view firstString(std::string_view entry) {
 
 }  // namespace
 
-MoCatalog::MoCatalog(const unsigned char* bytes, size_t size) : bytes_(bytes), size_(size) {
+MoCatalog::MoCatalog(const unsigned char* bytes, size_t size) : bytes_(bytes) {
   if (size < 28) return;
   const uint32_t magic = word(0);
   if (magic != kMagic && magic != kSwappedMagic) return;

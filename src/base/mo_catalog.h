@@ -34,7 +34,6 @@ class MoCatalog {
   std::string_view entry(size_t table, uint32_t index) const;
 
   const unsigned char* bytes_ = nullptr;
-  size_t size_ = 0;
   bool swapped_ = false;  // written on a machine of the other byte order
   uint32_t count_ = 0;
   size_t originals_ = 0;
