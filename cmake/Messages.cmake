@@ -31,16 +31,11 @@ endif()
 
 # po/courses.pot made anew from the sources, and po/zh_TW.po merged with it:
 # cmake --build build --target courses_pot
-if(COURSES_XGETTEXT)
-  file(GLOB_RECURSE courses_message_sources RELATIVE ${PROJECT_SOURCE_DIR}
-       ${PROJECT_SOURCE_DIR}/src/*.cpp ${PROJECT_SOURCE_DIR}/src/*.h)
-  list(SORT courses_message_sources)
+find_program(COURSES_MSGMERGE msgmerge)
+if(COURSES_XGETTEXT AND COURSES_MSGMERGE)
   add_custom_target(courses_pot
-    COMMAND ${COURSES_XGETTEXT} --from-code=UTF-8 --language=C++ --keyword=tr --keyword=trn:1,2 --keyword=say:2 --keyword=sayn:2,3 --keyword=noop
-            --add-comments=TRANSLATORS: --no-location --sort-output --package-name=courses
-            --package-version=${PROJECT_VERSION}
-            --msgid-bugs-address=courses-maintainers@courses-project.org
-            -o po/courses.pot ${courses_message_sources}
-    COMMAND msgmerge --quiet --update --no-fuzzy-matching --backup=none po/zh_TW.po po/courses.pot
+    COMMAND bash po/make-template.sh po/courses.pot
+    COMMAND ${COURSES_MSGMERGE} --quiet --update --no-fuzzy-matching --backup=none po/zh_TW.po
+            po/courses.pot
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} VERBATIM)
 endif()

@@ -19,11 +19,7 @@ fail() {
 }
 
 cd "$source" || fail "no $source"
-find src -name '*.cpp' -o -name '*.h' | sort >"$scratch/sources"
-xgettext --from-code=UTF-8 --language=C++ --keyword=tr --keyword=trn:1,2 --keyword=say:2 \
-  --keyword=sayn:2,3 --keyword=noop --add-comments=TRANSLATORS: --no-location --sort-output \
-  -o "$scratch/courses.pot" -f "$scratch/sources" ||
-  fail "xgettext failed"
+bash po/make-template.sh "$scratch/courses.pot" || fail "xgettext failed"
 msgmerge --quiet --no-fuzzy-matching -o "$scratch/merged.po" po/zh_TW.po "$scratch/courses.pot" ||
   fail "msgmerge failed"
 statistics=$(msgfmt --check --statistics -o /dev/null "$scratch/merged.po" 2>&1) ||

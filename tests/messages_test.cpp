@@ -22,15 +22,6 @@
 
 namespace {
 
-// `text` with each CR LF (the Windows program's line end) as LF.
-std::string lineEndsFolded(const std::string& text) {
-  std::string lf;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
-  }
-  return lf;
-}
-
 // UTF-8 `text` in Big5.
 std::string big5(const std::string& text) {
   Big5Text fromUtf8(Big5Text::Direction::kFromUtf8);

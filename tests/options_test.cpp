@@ -129,30 +129,22 @@ TEST(Export, RefusesTextThatIsNotBig5) {
   }
 }
 
-// The check's and the help's text, their line ends folded as the program's platform has them.
-std::string folded(const std::string& text) {
-  std::string lf;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
-  }
-  return lf;
-}
-
 TEST(Options, HelpAndUnknownOptions) {
   ProgramRun folder;
   const Ran help = folder.runWithOptions({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(folded(help.out).rfind("Usage: courses [LIST] [--check | --edit | --export courses", 0),
+  EXPECT_EQ(lineEndsFolded(help.out).rfind(
+                "Usage: courses [LIST] [--check | --edit | --export courses", 0),
             0u);
-  EXPECT_NE(folded(help.out).find("  --edit              correct the list in an editor"),
+  EXPECT_NE(lineEndsFolded(help.out).find("  --edit              correct the list in an editor"),
             std::string::npos);
-  EXPECT_NE(folded(help.out).find("  8. add a teacher to a department or institute\n"),
+  EXPECT_NE(lineEndsFolded(help.out).find("  8. add a teacher to a department or institute\n"),
             std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(folder.runWithOptions({"-h"}).out, help.out);
   const Ran version = folder.runWithOptions({"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(folded(version.out), "courses " COURSES_VERSION "\n");
+  EXPECT_EQ(lineEndsFolded(version.out), "courses " COURSES_VERSION "\n");
   const std::string exportTakes =
       "courses: --export takes courses, teachers or html: --export courses, --export teachers, "
       "--export html; see courses --help\n";
@@ -208,7 +200,7 @@ TEST(Options, CheckTheSampleAndAMissingFile) {
   folder.writeFile("vemo2.txt", sampleUniversity());
   const Ran sample = folder.runWithOptions({"--check"});
   EXPECT_EQ(sample.status, 0);
-  EXPECT_EQ(folded(sample.out),
+  EXPECT_EQ(lineEndsFolded(sample.out),
             "vemo2.txt: 3 colleges, 10 units, 17 teachers, 40 courses; every course names a "
             "listed teacher\n"
             "vemo2.txt: 1 remark (not findings: each may be meant)\n"
@@ -296,7 +288,7 @@ TEST(Options, CheckTellsTextAfterNumbersAndRemarks) {
   for (const Case& c : cases) {
     run.writeFile("vemo2.txt", c.file);
     const Ran checked = run.runWithOptions({"--check"});
-    EXPECT_EQ(folded(checked.out), sizes + c.told) << c.name;
+    EXPECT_EQ(lineEndsFolded(checked.out), sizes + c.told) << c.name;
     EXPECT_EQ(checked.status, c.status) << c.name;
     EXPECT_EQ(checked.err, "") << c.name;
   }
@@ -367,7 +359,7 @@ TEST(Options, CheckReportsEveryFindingAndFailsOnAny) {
   for (const Case& c : cases) {
     folder.writeFile("vemo2.txt", c.file);
     const Ran ran = folder.runWithOptions({"--check"});
-    EXPECT_EQ(folded(ran.out), c.printed) << c.name;
+    EXPECT_EQ(lineEndsFolded(ran.out), c.printed) << c.name;
     EXPECT_EQ(ran.err, "") << c.name;
     EXPECT_EQ(ran.status, c.status) << c.name;
   }

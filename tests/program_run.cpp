@@ -64,6 +64,11 @@ std::string spelled(const std::string& path) {
   return windows;
 }
 
+std::string lineEndsFolded(std::string text) {
+  foldLineEnds(text, 0);
+  return text;
+}
+
 std::string withPlatformLineEnds(const std::string& text) {
   if (!windowsProgram()) return text;
   std::string crlf;

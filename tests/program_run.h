@@ -147,6 +147,8 @@ bool windowsProgram();
 std::string spelled(const std::string& path);
 // `text` with the line ends of the program under test: LF, or CR LF for a Windows program.
 std::string withPlatformLineEnds(const std::string& text);
+// `text` with each CR LF (a Windows program's line end) as LF.
+std::string lineEndsFolded(std::string text);
 
 // Under valgrind (COURSES_VALGRIND set in the environment), each run of the program is checked
 // by memcheck: an error or a leak makes the exit status non-zero, which run() reports.

@@ -138,13 +138,6 @@ void compareKeys(const std::vector<Key>& before, const std::vector<Key>& after,
   }
 }
 
-// The teachers of one unit whose place holds a name new to it, where the old name is gone from
-// it: renamed.
-uint64_t renamedTeachers(const std::vector<std::string_view>& before,
-                         const std::vector<std::string_view>& after) {
-  return renamesOf(before, after).size();
-}
-
 // What matches a course of one list with one of the other: its code, year and semester, the
 // code's bytes borrowed from the course.
 struct CourseKey {
@@ -281,7 +274,7 @@ ListChanges ListChanges::between(const School& before, const School& after) {
     }
     const uint64_t renamed = old.teachers == entry.second.teachers
                                  ? 0
-                                 : renamedTeachers(old.teachers, entry.second.teachers);
+                                 : renamesOf(old.teachers, entry.second.teachers).size();
     teachers.added += unitTeachers.added - renamed;
     teachers.removed += unitTeachers.removed - renamed;
     teachers.renamed += renamed;

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "list/school.h"
 #include "options/csv_export.h"
 #include "options/html_export.h"
+#include "options/list_report.h"
 #include "save/list_loading.h"
 
 bool isExportFormat(const std::string& format) {
@@ -27,15 +27,6 @@ bool isExportFormat(const std::string& format) {
 }
 
 namespace {
-
-// `seconds` since 1970 as local time in `format`.
-std::string localTime(int64_t seconds, const char* format) {
-  const auto time = static_cast<std::time_t>(seconds);
-  const std::tm* local = std::localtime(&time);
-  char text[32];
-  if (local == nullptr || std::strftime(text, sizeof text, format, local) == 0) return "";
-  return text;
-}
 
 // When the list was last changed and when it is exported now, or at SOURCE_DATE_EPOCH, as
 // reproducible builds set it, so that the same list gives the same page.

@@ -16,6 +16,7 @@
 #include "files/data_folder.h"
 #include "history/history.h"
 #include "list/school.h"
+#include "options/list_report.h"
 #include "save/list_loading.h"
 #include "save/list_save.h"
 #include "text/big5_text.h"
@@ -89,13 +90,8 @@ const History::Version* versionNumbered(const Kept& kept, size_t number, std::os
 
 // "2026-12-17 14:03:05", in the local time zone.
 std::string whenOf(int64_t seconds) {
-  const std::time_t time = static_cast<std::time_t>(seconds);
-  const std::tm* local = std::localtime(&time);
-  char text[32];
-  if (local == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", local) == 0) {
-    return messages::tr("(an unknown time)");
-  }
-  return text;
+  const std::string when = localTime(seconds, "%Y-%m-%d %H:%M:%S");
+  return when.empty() ? messages::tr("(an unknown time)") : when;
 }
 
 // "2026-12-17 14:03:05  by alice, an edit".

@@ -1,9 +1,19 @@
 #include "options/list_report.h"
 
+#include <ctime>
+
 #include "base/messages.h"
 #include "history/list_changes.h"
 #include "list/course.h"
 #include "list/unit_walk.h"
+
+std::string localTime(int64_t seconds, const char* format) {
+  const auto time = static_cast<std::time_t>(seconds);
+  const std::tm* local = std::localtime(&time);
+  char text[32];
+  if (local == nullptr || std::strftime(text, sizeof text, format, local) == 0) return "";
+  return text;
+}
 
 std::string counted(size_t count, const char* noun) {
   return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");

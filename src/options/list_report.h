@@ -4,11 +4,16 @@
 #define COURSES_OPTIONS_LIST_REPORT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 class School;
+
+// `seconds` since 1970 in the local time zone, as `format` (strftime's) writes it; empty when
+// the time cannot be had.
+std::string localTime(int64_t seconds, const char* format);
 
 // "1 course", "2 courses": `count` of `noun`, whose plural takes an s.
 std::string counted(size_t count, const char* noun);
