@@ -372,6 +372,15 @@ def check_print(driver, folder, failures):
         if 0 < len(courses) < 10:
             on = {i for course in courses for i, page in enumerate(pages) if shown(course[1]) in page}
             failures.check(len(on) == 1, "the table of %s is cut across pages %s" % (name, on))
+    # The contents are printed whole: every unit's entry before the first college's section.
+    # (The first college's name stands first in its entry, then over its section.)
+    printed = re.sub(r"\s+", "", "".join(pages))
+    contents = printed[printed.find("目錄"):]
+    first = re.sub(r"\s+", "", shown(COLLEGES[0][0]))
+    contents = contents[:contents.find(first, contents.find(first) + len(first))]
+    for kind, (name, _, _) in units_of(COLLEGES):
+        failures.check(re.sub(r"\s+", "", kind + shown(name)) in contents,
+                       "the printed contents lack %s" % name)
     long_pages = [page for page in pages if "LONG" in page]
     failures.check(len(long_pages) >= 2, "the long table fits one page")
     failures.check(all("課程名稱" in page for page in long_pages),

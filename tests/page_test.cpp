@@ -134,6 +134,10 @@ TEST(Page, TheProgramWritesItAsItIs) {
   EXPECT_EQ(page.err, "");
   if (!windowsProgram()) {  // the Windows program has the time zone of its Wine prefix
     EXPECT_EQ(page.out, pageOf(kOneCollege));
+    EXPECT_NE(page.out.find(u8"<p class=\"dates\">清單修改於 <time datetime=\"2026-12-17T21:05\">"
+                            u8"2026-12-17 21:05</time>，匯出於 <time datetime=\"2026-12-18T08:00\">"
+                            u8"2026-12-18 08:00</time></p>"),
+              std::string::npos);
   } else {
     EXPECT_NE(page.out.find("<p class=\"dates\">"), std::string::npos);
   }
