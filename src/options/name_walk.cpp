@@ -29,11 +29,11 @@ const Words& words() {
 
 void NameWalk::walkSchool() {
   const Words& said = words();
-  look(said.school);
+  look([&] { return std::string(said.school); });
   const int32_t colleges = number();
   for (int32_t c = 0; c < colleges && reader_.ok(); ++c) {
     const std::string college = fill(said.college, {std::to_string(c + 1)});
-    look(fill(said.nameOf, {college}));
+    look([&] { return fill(said.nameOf, {college}); });
     for (const char* kind : {said.department, said.institute}) {
       const int32_t units = number();
       for (int32_t u = 0; u < units && reader_.ok(); ++u) {
@@ -45,11 +45,12 @@ void NameWalk::walkSchool() {
 
 void NameWalk::walkUnit(const std::string& unit) {
   const Words& said = words();
-  look(fill(said.nameOf, {unit}));
+  look([&] { return fill(said.nameOf, {unit}); });
   const int32_t teachers = number();
   for (int32_t t = 0; t < teachers && reader_.ok(); ++t) {
-    const std::string name(
-        look(fill(said.nameOf, {fill(said.teacher, {std::to_string(t + 1), unit})})));
+    const std::string name(look([&] {
+      return fill(said.nameOf, {fill(said.teacher, {std::to_string(t + 1), unit})});
+    }));
     const auto first = teacherLines_.emplace(name, reader_.textLine());
     if (!first.second) {
       remark(
@@ -62,13 +63,13 @@ void NameWalk::walkUnit(const std::string& unit) {
   std::unordered_map<std::string, long, KeyedNameHash>
       offered;  // code, year and semester: the first line
   for (int32_t k = 0; k < courses && reader_.ok(); ++k) {
-    const std::string course = fill(said.course, {std::to_string(k + 1), unit});
-    look(fill(said.nameOf, {course}));
-    const std::string code(look(fill(said.codeOf, {course})));
+    const auto course = [&] { return fill(said.course, {std::to_string(k + 1), unit}); };
+    look([&] { return fill(said.nameOf, {course()}); });
+    const std::string code(look([&] { return fill(said.codeOf, {course()}); }));
     const long codeLine = reader_.textLine();
     const int32_t year = number();
     const int32_t semester = number();
-    look(fill(said.teacherNameOf, {course}));
+    look([&] { return fill(said.teacherNameOf, {course()}); });
     courseTeacherLines_.push_back(static_cast<uint32_t>(reader_.textLine()));
     const std::string offering =
         code + '\n' + std::to_string(year) + '\n' + std::to_string(semester);
@@ -124,18 +125,19 @@ void NameWalk::remark(long line, const std::string& what) {
   remarksReport_ += tr("  line {1}: {2}\n", {std::to_string(line), what});
 }
 
-std::string_view NameWalk::look(const std::string& what) {
+template <class Describe>
+std::string_view NameWalk::look(const Describe& what) {
   const std::string_view name = reader_.readText("");
   noteEncoding(name);
   if (!name.empty() && (isBlank(name.front()) || isBlank(name.back()))) {
     remark(tr("{1} has blanks at its ends: \"{2}\" (a lookup finds it only typed so)",
-              {what, std::string(name)}));
+              {what(), std::string(name)}));
   }
   if (test_ == Test::kEditable) {
     scratch_.clear();
     if (utf8_.appendExactly(name, scratch_)) return name;
     ++count_;
-    report_ += tr("  line {1}: {2}\n", {std::to_string(reader_.textLine()), what});
+    report_ += tr("  line {1}: {2}\n", {std::to_string(reader_.textLine()), what()});
     return name;
   }
   const bool whole = utf8_.isWhole(name);
@@ -149,6 +151,6 @@ std::string_view NameWalk::look(const std::string& what) {
   const char* finding = whole     ? tr("{1} holds a control byte")
                         : control ? tr("{1} is not whole Big5 characters and holds a control byte")
                                   : tr("{1} is not whole Big5 characters");
-  report_ += tr("  line {1}: {2}\n", {std::to_string(reader_.textLine()), fill(finding, {what})});
+  report_ += tr("  line {1}: {2}\n", {std::to_string(reader_.textLine()), fill(finding, {what()})});
   return name;
 }

@@ -50,9 +50,10 @@ class NameWalk {
   int32_t number();
   void remark(const std::string& what) { remark(reader_.textLine(), what); }
   void remark(long line, const std::string& what);
-  // Reads the next name and notes what is wrong with it, if anything; the name, until the
-  // next read.
-  std::string_view look(const std::string& what);
+  // Reads the next name and notes what is wrong with it, if anything, in the words that
+  // `what()` makes (only then: most names have nothing wrong); the name, until the next read.
+  template <class Describe>
+  std::string_view look(const Describe& what);
 
   static bool isBlank(char c) { return c == ' ' || c == '\t'; }
   // Counts `name` among the names in UTF-8, or the others, where it is not ASCII.
