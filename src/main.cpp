@@ -85,9 +85,7 @@ int run(const std::vector<std::string>& words) {
     return runOptions(options, std::cin, typed, std::cout, std::cerr);
   }
   Console console(std::cin, std::cout, terminal.has_value() && terminal->typed());
-#ifndef _WIN32
   if (console.typed()) Terminal::catchInterrupts();
-#endif
   runProgram(console, terminal.has_value() && terminal->errorsShown() ? &std::cerr : nullptr);
   std::cout.flush();
   return std::cout ? EXIT_SUCCESS : EXIT_FAILURE;

@@ -40,11 +40,7 @@ Console::Console(std::istream& in, std::ostream& out, bool typed)
     : in_(in.rdbuf()), out_(out), typed_(typed) {}
 
 void Console::letInterruptEndInput(bool ends) {
-#ifndef _WIN32
   if (typed_) Terminal::letInterruptEndInput(ends);
-#else
-  (void)ends;
-#endif
 }
 
 std::string Console::readAnswer() {

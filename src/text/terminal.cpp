@@ -257,6 +257,65 @@ std::unique_ptr<std::streambuf> consoleShowing(HANDLE console) {
       write, [] { return true; }, writePath);
 }
 
+// What a Ctrl-C does at the console, set up before any is caught. The handler runs on a
+// thread of its own; the lock keeps the two threads' view of these whole.
+CRITICAL_SECTION interruptLock;
+bool interruptEndsInput = false;  // the next one ends the input, once
+bool interrupted = false;         // one came that ends the input, not yet taken
+HANDLE interruptCame = nullptr;   // set while `interrupted` is
+HANDLE consoleInput = nullptr;
+
+// Puts an Enter in the console's input: some consoles go on waiting for the line after a
+// Ctrl-C, and this one ends it (the reading thread drops it, with the line).
+void typeEnter() {
+  INPUT_RECORD keys[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    KEY_EVENT_RECORD& key = keys[i].Event.KeyEvent;
+    keys[i].EventType = KEY_EVENT;
+    key.bKeyDown = i == 0;
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = VK_RETURN;
+    key.wVirtualScanCode = static_cast<WORD>(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC));
+    key.uChar.UnicodeChar = L'\r';
+  }
+  DWORD put = 0;
+  WriteConsoleInputW(consoleInput, keys, 2, &put);
+}
+
+BOOL WINAPI onConsoleControl(DWORD event) {
+  if (event != CTRL_C_EVENT) return FALSE;
+  EnterCriticalSection(&interruptLock);
+  const bool ends = interruptEndsInput;
+  if (ends) {
+    interruptEndsInput = false;
+    interrupted = true;
+    SetEvent(interruptCame);
+    typeEnter();
+  }
+  LeaveCriticalSection(&interruptLock);
+  return ends ? TRUE : FALSE;  // FALSE: the system's own handler ends the program, as always
+}
+
+// Drops a Ctrl-C that came and was not taken, and the Enter it typed. Under the lock.
+void dropInterrupt() {
+  if (interrupted) FlushConsoleInputBuffer(consoleInput);
+  interrupted = false;
+  ResetEvent(interruptCame);
+}
+
+// True when a Ctrl-C came that ends the input: the reading thread takes it, and what was
+// typed with it goes. `aborted`: the console's read was just cut short, perhaps before the
+// handler ran.
+bool tookInterrupt(bool aborted) {
+  if (interruptCame == nullptr) return false;
+  if (aborted) WaitForSingleObject(interruptCame, 1000);  // or the system ends the program
+  EnterCriticalSection(&interruptLock);
+  const bool took = interrupted;
+  dropInterrupt();
+  LeaveCriticalSection(&interruptLock);
+  return took;
+}
+
 std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo) {
   std::streambuf* shown = echo.rdbuf();
   const auto readLine = [console](std::string& big5, bool& refused) {
@@ -264,7 +323,10 @@ std::unique_ptr<std::streambuf> consoleTyping(HANDLE console, std::ostream& echo
     for (;;) {
       wchar_t piece[256];
       DWORD got = 0;
-      if (!ReadConsoleW(console, piece, 256, &got, nullptr) || got == 0) break;
+      const bool read = ReadConsoleW(console, piece, 256, &got, nullptr) && got > 0;
+      // A Ctrl-C that ends the input ends the line, or cuts the read short; the line goes.
+      if (tookInterrupt(!read && GetLastError() == ERROR_OPERATION_ABORTED)) return false;
+      if (!read) break;
       wide.append(piece, got);
       if (wide.back() == L'\n') break;
     }
@@ -549,6 +611,24 @@ void Terminal::standBetween() {
 }
 
 #else
+
+void Terminal::catchInterrupts() {
+  if (interruptCame != nullptr) return;
+  consoleInput = GetStdHandle(STD_INPUT_HANDLE);
+  InitializeCriticalSection(&interruptLock);
+  const HANDLE came = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (came == nullptr) return;
+  interruptCame = came;
+  if (!SetConsoleCtrlHandler(onConsoleControl, TRUE)) interruptCame = nullptr;
+}
+
+void Terminal::letInterruptEndInput(bool ends) {
+  if (interruptCame == nullptr) return;
+  EnterCriticalSection(&interruptLock);
+  interruptEndsInput = ends;
+  if (!ends) dropInterrupt();  // one that came as the line was taken is too late to end it
+  LeaveCriticalSection(&interruptLock);
+}
 
 void Terminal::standBetween() {
   const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

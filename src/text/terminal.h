@@ -68,12 +68,12 @@ class Terminal {
   // The name of the locale that the environment asks for where it is not installed; empty
   // where it is, or none is asked for.
   static std::string missingLocale();
+#endif
   // From now on a Ctrl-C at the terminal ends the program as before, unless
   // letInterruptEndInput(true) holds: then the first one is taken for an end of the input at
   // the read it interrupts (the menu warns of additions not saved).
   static void catchInterrupts();
   static void letInterruptEndInput(bool ends);
-#endif
 
   // What a refused line makes the program say, in Big5: one that holds a character Big5 lacks,
   // and one that holds a control key (Ctrl-L, a tab, Esc), which is no character at all.
