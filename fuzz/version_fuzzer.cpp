@@ -41,7 +41,13 @@ void readAsVersion(const std::string& bytes) {
   check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
   check(::lseek(fd, 0, SEEK_SET) == 0, "seek");
   std::string comment, kept;
-  (void)gzip_file::read(fd, bytes.size(), comment, &kept);
+  // As the program reads one: no more than its record's length and a byte, none without one.
+  const gzip_file::MostBytes most = [](const std::string& comment) -> uint64_t {
+    VersionRecord record;
+    return VersionRecord::fromText(comment, record) ? record.bytes + 1 : 0;
+  };
+  const gzip_file::Read read = gzip_file::read(fd, bytes.size(), comment, &kept, most);
+  check(read != gzip_file::Read::kWhole || kept.size() <= most(comment), "read past its most");
   VersionRecord record;
   if (VersionRecord::fromText(comment, record)) {
     VersionRecord again;
@@ -69,7 +75,8 @@ void writeAndReadBack(const std::string& bytes) {
   const off_t written = ::lseek(fd, 0, SEEK_END);
   check(written >= 0 && ::lseek(fd, 0, SEEK_SET) == 0, "seek");
   std::string readComment, readData;
-  check(gzip_file::read(fd, static_cast<uint64_t>(written), readComment, &readData) ==
+  const gzip_file::MostBytes exactly = [&data](const std::string&) { return data.size(); };
+  check(gzip_file::read(fd, static_cast<uint64_t>(written), readComment, &readData, exactly) ==
             gzip_file::Read::kWhole,
         "a version written does not read back whole");
   check(readComment == comment, "the comment changed");

@@ -1,7 +1,9 @@
 // The earlier versions that saves keep, end to end: what a save keeps, what --history shows of
 // it, and what --restore puts back, byte for byte.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "files/data_folder.h"
+#include "history/gzip_file.h"
 #include "history/history.h"
 #include "history/history_folder.h"
 #include "program_run.h"
@@ -451,7 +454,7 @@ TEST_F(Versions, AVersionCutShortIsReportedAndRefused) {
 // damaged inside ends as it was kept and is listed, and is found once it is shown or restored.
 // The same of a trailer whose length of the bytes is wrong, larger or smaller: the listing
 // finds the file cut short, and a read never takes the length for more than a size to start
-// from.
+// from, whatever room it asks for.
 TEST_F(Versions, AVersionDamagedInsideIsListedAndFoundWhenRead) {
   if (windowsProgram()) GTEST_SKIP() << "the history is read where the POSIX program keeps it";
   const struct {
@@ -463,8 +466,18 @@ TEST_F(Versions, AVersionDamagedInsideIsListedAndFoundWhenRead) {
       {"the trailer's length, larger", -4, "\xFF\xFF\xFF\x7F"},
       {"the trailer's length, smaller", -4, std::string("\x01\x00\x00\x00", 4)},
   };
+  // Larger than the room a read starts with, so that it must ask for more.
+  std::string list = sampleUniversity();
+  const std::string physics = "陳建國\n7\n";
+  std::string more;
+  for (int k = 0; k < 12000; ++k) {
+    more += "課程" + std::to_string(k) + "\nZZ" + std::to_string(k) + "\n112\n1\n王大明\n";
+  }
+  ASSERT_NE(list.find(physics), std::string::npos);
+  list.replace(list.find(physics), physics.size(), "陳建國\n12007\n" + more);
+  ASSERT_GT(list.size(), size_t{300} << 10);
   for (const auto& c : cases) {
-    run_.writeFile("vemo2.txt", sampleUniversity());
+    run_.writeFile("vemo2.txt", list);
     addAndSave();
     const std::string version = versionsFolder() + "/000001.txt.gz";
     const std::string listed = masked(options({"--history"}).out);
@@ -477,7 +490,10 @@ TEST_F(Versions, AVersionDamagedInsideIsListedAndFoundWhenRead) {
     if (c.at == 0) {
       EXPECT_EQ(masked(options({"--history"}).out), listed) << c.name;
     }
-    const std::string list = run_.readRawFile("vemo2.txt");
+    const std::string saved = run_.readRawFile("vemo2.txt");
+#ifndef COURSES_SANITIZED
+    if (!underValgrind()) run_.limitMemory(64 << 20);  // far below the 2 GiB a trailer claims
+#endif
     const Ran restore = options({"--restore", "1"});
     EXPECT_EQ(restore.err,
               "Cannot restore version 1 of vemo2.txt: it cannot be read whole: the file is "
@@ -487,9 +503,78 @@ TEST_F(Versions, AVersionDamagedInsideIsListedAndFoundWhenRead) {
     EXPECT_EQ(options({"--history", "1"}).err,
               "Cannot show version 1 of vemo2.txt: it cannot be read whole: the file is damaged\n")
         << c.name;
-    EXPECT_EQ(run_.readRawFile("vemo2.txt"), list) << c.name;
+    EXPECT_EQ(run_.readRawFile("vemo2.txt"), saved) << c.name;
+    run_.limitMemory(-1);
     std::filesystem::remove_all(run_.stateHome());
   }
+}
+
+// A version whose record and trailer say what the list held, but whose bytes inflate to far
+// more (a bomb put in another's place): the listing shows it as kept, and a read inflates no
+// further than its record's length and a byte, so that it is named as damaged even where
+// the memory is a small part of what it would inflate to.
+TEST_F(Versions, AVersionThatInflatesPastItsRecordIsDamagedAndTakesLittleMemory) {
+  if (windowsProgram()) GTEST_SKIP() << "the history is read where the POSIX program keeps it";
+  run_.writeFile("vemo2.txt", sampleUniversity());
+  addAndSave();
+  const std::string version = versionsFolder() + "/000001.txt.gz";
+  std::string comment;
+  gzip_file::Trailer trailer;
+  {
+    const int fd = ::open(version.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(gzip_file::look(fd, std::filesystem::file_size(version), comment, trailer),
+              gzip_file::Read::kWhole);
+    ::close(fd);
+  }
+  const std::string listed = masked(options({"--history"}).out);
+  {  // The same header, 400 MB of NULs, the old trailer.
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    gz_header header{};
+    std::vector<char> text(comment.begin(), comment.end());
+    text.push_back('\0');
+    header.comment = reinterpret_cast<Bytef*>(text.data());
+    ASSERT_EQ(deflateSetHeader(&z, &header), Z_OK);
+    std::string out(1 << 20, '\0');
+    const std::string zeros(size_t{1} << 20, '\0');
+    std::ofstream file(version, std::ios::binary | std::ios::trunc);
+    for (int mb = 0; mb <= 400; ++mb) {
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+      z.avail_in = mb < 400 ? 1 << 20 : 0;
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, mb < 400 ? Z_NO_FLUSH : Z_FINISH);
+        file.write(out.data(), static_cast<std::streamsize>(out.size() - z.avail_out));
+      } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    file.seekp(-8, std::ios::end);
+    const unsigned char tail[8] = {static_cast<unsigned char>(trailer.crc32),
+                                   static_cast<unsigned char>(trailer.crc32 >> 8),
+                                   static_cast<unsigned char>(trailer.crc32 >> 16),
+                                   static_cast<unsigned char>(trailer.crc32 >> 24),
+                                   static_cast<unsigned char>(trailer.size),
+                                   static_cast<unsigned char>(trailer.size >> 8),
+                                   static_cast<unsigned char>(trailer.size >> 16),
+                                   static_cast<unsigned char>(trailer.size >> 24)};
+    file.write(reinterpret_cast<const char*>(tail), 8);
+    ASSERT_TRUE(file.flush());
+  }
+  EXPECT_EQ(masked(options({"--history"}).out), listed);
+  const std::string list = run_.readRawFile("vemo2.txt");
+#ifndef COURSES_SANITIZED
+  if (!underValgrind()) run_.limitMemory(64 << 20);
+#endif
+  const Ran restore = options({"--restore", "1"});
+  EXPECT_EQ(restore.err,
+            "Cannot restore version 1 of vemo2.txt: it cannot be read whole: the file is "
+            "damaged\n");
+  EXPECT_EQ(restore.status, 1);
+  EXPECT_EQ(options({"--history", "1"}).err,
+            "Cannot show version 1 of vemo2.txt: it cannot be read whole: the file is damaged\n");
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), list);
 }
 
 TEST_F(Versions, AStateFolderThatIsNotPrivateKeepsNoVersionAndTheSaveGoesOn) {

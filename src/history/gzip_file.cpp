@@ -162,40 +162,52 @@ struct Inflating {
 };
 
 // Where inflate puts what it makes: straight into the bytes wanted, grown as they fill, or
-// into a piece of its own that each call overwrites when none are.
+// into a piece of its own that each call overwrites when none are. It makes room for no more
+// than the most bytes wanted and one more, the byte that shows there are more.
 class Inflated {
  public:
-  Inflated(std::string* bytes, uint32_t expected) : bytes_(bytes) {
+  Inflated(std::string* bytes, uint64_t room) : bytes_(bytes), room_(room) {
     if (bytes_ == nullptr) {
       piece_.resize(kChunk);
     } else {
       bytes_->clear();
-      bytes_->resize(std::max<size_t>(expected, kChunk));
+      bytes_->resize(kChunk);  // the header's comment, which tells the most, comes first
     }
+  }
+  void limit(uint64_t most) {
+    most_ = most;
+    room_ = std::min(room_, most);
   }
   // Room for the next call's bytes.
   void give(z_stream& z) {
     if (bytes_ == nullptr) {
-      used_ = 0;
       z.next_out = reinterpret_cast<Bytef*>(piece_.data());
-      z.avail_out = static_cast<uInt>(piece_.size());
+      z.avail_out = static_cast<uInt>(std::min<uint64_t>(piece_.size(), most_ + 1 - used_));
       return;
     }
-    if (used_ == bytes_->size()) bytes_->resize(used_ + std::min<size_t>(used_, 1 << 30));
+    if (used_ == bytes_->size()) {
+      uint64_t size = used_ < room_ ? room_ : used_ + std::min<size_t>(used_, 1 << 30);
+      size = std::min<uint64_t>(std::max<uint64_t>(size, used_ + 1), most_ + 1);
+      bytes_->resize(static_cast<size_t>(size));
+    }
     z.next_out = reinterpret_cast<Bytef*>(&(*bytes_)[used_]);
     z.avail_out = static_cast<uInt>(std::min<size_t>(bytes_->size() - used_, 1 << 30));
   }
   // Counts what the call made in the room it was given: `given` bytes, of which the stream
   // left some.
   void took(const z_stream& z, uInt given) { used_ += given - z.avail_out; }
+  // True when more bytes came than the most wanted.
+  bool tooMany() const { return used_ > most_; }
   void finish() {
     if (bytes_ != nullptr) bytes_->resize(used_);
   }
 
  private:
   std::string* bytes_;
+  uint64_t room_;  // made at once when the first bytes come
+  uint64_t most_ = UINT64_MAX - 1;
   std::vector<char> piece_;
-  size_t used_ = 0;
+  uint64_t used_ = 0;
 };
 
 // Reads the trailer of the gzip file at `fd`, of `fileSize` bytes: kWhole when it was read,
@@ -259,7 +271,8 @@ bool write(int fd, const ByteSource& source, const std::string& comment, uint32_
   return source(compress) && deflateTo(file, stream.z, nullptr, 0, Z_FINISH, out);
 }
 
-Read read(int fd, uint64_t fileSize, std::string& comment, std::string* bytes) {
+Read read(int fd, uint64_t fileSize, std::string& comment, std::string* bytes,
+          const MostBytes& most) {
   comment.clear();
   uint32_t expected = 0;
   if (bytes != nullptr && !trailerSize(fd, fileSize, expected)) return Read::kUnreadable;
@@ -287,7 +300,9 @@ Read read(int fd, uint64_t fileSize, std::string& comment, std::string* bytes) {
     if (header.done == 1 && !gotHeader) {
       gotHeader = true;
       comment = inflating.comment();
+      out.limit(most(comment));
     }
+    if (out.tooMany()) return Read::kLonger;
     if (result == Z_MEM_ERROR) throw std::bad_alloc();
     if (result == Z_BUF_ERROR && ended) return Read::kCut;
     if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return Read::kDamaged;

@@ -5,6 +5,7 @@
 #define COURSES_HISTORY_GZIP_FILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,16 @@ enum class Read {
   kCut,         // it ends before its last byte
   kDamaged,     // its bytes are not gzip, or its check sum or length is wrong
   kUnreadable,  // reading the file failed
+  kLonger,      // it holds more bytes than its header's comment allows
 };
+// The most bytes that a gzip file whose header holds `comment` may hold.
+using MostBytes = std::function<uint64_t(const std::string& comment)>;
 // Reads the gzip file at `fd`, of `fileSize` bytes, from its first byte: its header's comment
 // into `comment` (empty when there is none, or the header could not be read), and its bytes
-// into `*bytes` unless that is null.
-Read read(int fd, uint64_t fileSize, std::string& comment, std::string* bytes);
+// into `*bytes` unless that is null. No more than `most` allows of them is inflated, or room
+// made for: a file that holds more is kLonger as soon as it shows.
+Read read(int fd, uint64_t fileSize, std::string& comment, std::string* bytes,
+          const MostBytes& most);
 
 // What a gzip file says of itself without a byte of it inflated: its header's comment, and
 // its trailer's CRC-32 and length (modulo 2^32) of the bytes it holds.

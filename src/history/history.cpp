@@ -52,12 +52,20 @@ const char* whyNotWhole(gzip_file::Read read) {
     case gzip_file::Read::kCut:
       return messages::tr("the file is cut short");
     case gzip_file::Read::kDamaged:
+    case gzip_file::Read::kLonger:
       return messages::tr("the file is damaged");
     case gzip_file::Read::kUnreadable:
     case gzip_file::Read::kWhole:
       break;
   }
   return messages::tr("the file cannot be read");
+}
+
+// The most bytes that a version whose header holds `comment` may hold: its record's length
+// and one byte more, which shows it is longer; none where there is no record.
+uint64_t mostBytes(const std::string& comment) {
+  VersionRecord record;
+  return VersionRecord::fromText(comment, record) ? record.bytes + 1 : 0;
 }
 
 }  // namespace
@@ -94,6 +102,10 @@ bool History::readWith(const Version& version, const Reading& reading, VersionRe
     read = reading(fd, comment);
   }
   recordRead = VersionRecord::fromText(comment, record);
+  if (!recordRead && read == gzip_file::Read::kLonger) {
+    why = messages::tr("its record cannot be read");  // which tells how long it may be
+    return false;
+  }
   if (read != gzip_file::Read::kWhole) {
     why = whyNotWhole(read);
     return false;
@@ -123,7 +135,7 @@ bool History::look(const Version& version, VersionRecord& record, bool& recordRe
 bool History::read(const Version& version, VersionRecord& record, bool& recordRead,
                    std::string* bytes, std::string& why) const {
   const Reading reading = [&](int fd, std::string& comment) {
-    return gzip_file::read(fd, version.fileSize, comment, bytes);
+    return gzip_file::read(fd, version.fileSize, comment, bytes, mostBytes);
   };
   if (!readWith(version, reading, record, recordRead, why)) return false;
   if (bytes != nullptr && (bytes->size() != record.bytes || crc32Of(*bytes) != record.crc32)) {
