@@ -1,10 +1,16 @@
 // Hostile typing, end to end: whatever arrives on standard input, the program ends in an
 // orderly way and the data file changes only through a save.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "files/backup_folder.h"
+#include "files/data_folder.h"
 #include "program_run.h"
 #include "test_support.h"
 
@@ -63,6 +69,60 @@ TEST(HostileInput, EndsInOrderAndChangesNothingUnsaved) {
     EXPECT_EQ(run.readFile("vemo2.txt"), expected) << c.name;
     EXPECT_EQ(run.listing(), std::vector<std::string>{"vemo2.txt"}) << c.name;
   }
+}
+
+// A folder that another keeper named with a terminal's controls (CSI as the byte 0x9B, which
+// an 8-bit terminal obeys; ESC; 0x9F) reaches no terminal as them, in any locale, through
+// each message that shows a path: the list named at start, a folder with no list, and the
+// note of an unfinished save, which names the backup.
+TEST(HostileInput, AFoldersControlBytesReachNoTerminal) {
+  if (windowsProgram()) GTEST_SKIP() << "a POSIX terminal";
+  ProgramRun run;
+  const std::string folder = run.path(
+      "2026\x9b"
+      "2J\x9bH\x9f\x1b]0;x\a");
+  const std::string shown = "2026<9B>2J<9B>H<9F>^[]0;x^G";
+  std::filesystem::create_directory(folder);
+  std::ofstream(folder + "/vemo2.txt", std::ios::binary) << kCampus;
+  ::setenv("XDG_STATE_HOME", run.stateHome().c_str(), 1);
+  const std::string backup = BackupFolder::pathFor(DataFolder(folder + "/vemo2.txt").filePath());
+  ::unsetenv("XDG_STATE_HOME");
+  std::filesystem::create_directories(std::filesystem::path(backup).parent_path());
+  std::ofstream(backup, std::ios::binary) << kCampus;
+  ASSERT_EQ(std::filesystem::path(backup).filename().string().find_first_of("\x9b\x9f\x1b"),
+            std::string::npos);
+  // A Big5 locale of the test's own where the system can make one.
+  const std::string locales = run.path("locales");
+  std::filesystem::create_directory(locales);
+  const bool big5 =
+      std::system(
+          ("localedef -i zh_TW -f BIG5 '" + locales + "/zh_TW.BIG5' >/dev/null 2>&1").c_str()) == 0;
+  if (!big5) std::cerr << "no zh_TW.BIG5 (localedef): tried in the C locale only\n";
+  for (const std::string locale : {"C", "zh_TW.BIG5"}) {
+    if (locale != "C" && !big5) continue;
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    run.useLocale(locale);
+    const struct {
+      const char* name;
+      std::vector<std::string> options;
+      std::string said;
+    } cases[] = {
+        {"a folder with no list", {folder + "/x"}, run.path("") + shown + "/x"},
+        {"the list named", {folder}, run.path("") + shown + "/vemo2.txt"},
+        {"an unfinished save's backup", {folder}, std::filesystem::path(backup).filename()},
+    };
+    for (const auto& c : cases) {
+      const Ran ran = run.runAtTerminal(c.options, "\x04");
+      EXPECT_NE(ran.out.find(c.said), std::string::npos)
+          << locale << ", " << c.name << ": " << ran.out;
+      for (const char control : {'\x1b', '\a', '\x9b', '\x9f'}) {
+        EXPECT_EQ(ran.out.find(control), std::string::npos)
+            << locale << ", " << c.name << ": " << ran.out;
+      }
+    }
+    ::unsetenv("LOCPATH");
+  }
+  EXPECT_TRUE(std::filesystem::remove(backup));
 }
 
 }  // namespace

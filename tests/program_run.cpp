@@ -3,13 +3,16 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -327,6 +330,48 @@ Ran ProgramRun::runWithOptions(const std::vector<std::string>& options) const {
   ran.out = takeFile(outPath);
   ran.err = takeFile(errPath);
   if (windowsProgram()) foldLineEnds(ran.err, 0);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return ran;
+}
+
+Ran ProgramRun::runAtTerminal(const std::vector<std::string>& options,
+                              const std::string& typed) const {
+  std::vector<std::string> words = {programCopy_.empty() ? programUnderTest() : programCopy_};
+  words.insert(words.end(), options.begin(), options.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int terminal = -1;
+  winsize size{};
+  size.ws_row = 40;
+  size.ws_col = 100;
+  const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid == 0) {
+    takeTheRunsPlace();
+    if (::chdir(folder_.c_str()) == 0) ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  Ran ran;
+  if (pid < 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return ran;
+  }
+  // What is typed waits in the terminal until the program reads it.
+  if (!typed.empty() && ::write(terminal, typed.data(), typed.size()) < 0) ADD_FAILURE();
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+    if (got > 0) {
+      ran.out.append(buffer, static_cast<size_t>(got));
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // EIO: the program and all it started are gone
+    }
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
   ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return ran;
 }

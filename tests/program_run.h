@@ -91,6 +91,10 @@ class ProgramRun {
   // Runs the program with the command line `options` in the folder, with no input at all, as
   // the run's user, with its limits.
   Ran runWithOptions(const std::vector<std::string>& options) const;
+  // The same at a terminal (a pseudo-terminal of its own, 100 columns wide), `typed` typed
+  // there: `out` holds every byte that reached the terminal, standard error's too, as the
+  // terminal got them (its line ends CR LF).
+  Ran runAtTerminal(const std::vector<std::string>& options, const std::string& typed) const;
 
   // The pieces of run(), for tests that need to step in between.
   void start();

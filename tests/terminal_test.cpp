@@ -55,12 +55,12 @@ TEST(Terminal, ShowsControlBytesAsEscapes) {
   {
     auto showing = Terminal::big5Showing(&screen);
     std::ostream out(showing.get());
-    // A byte 0x81-0x9F that begins no character is a C1 control to an 8-bit terminal (0x9B
-    // is CSI); as the first byte of a character it stands.
+    // A byte 0x80-0x9F is a C1 control to an 8-bit terminal whatever follows it (0x9B is
+    // CSI, and 0x9B then J clears the screen); Big5's characters begin at 0xA1, and stand.
     out << "王\x1b[2J功\x9b"
-           "2J\x81 z\x9b\x40";
+           "2J\x81 z\x9bJ\x9f\xa4\x40";
   }
-  EXPECT_EQ(screen.str(), "王^[[2J功<9B>2J<81> z\x9b\x40");
+  EXPECT_EQ(screen.str(), "王^[[2J功<9B>2J<81> z<9B>J<9F>\xa4\x40");
 }
 
 struct Typed {
@@ -71,37 +71,50 @@ struct Typed {
 };
 
 // A path is the system's own, not Big5: a terminal shows its bytes as they are (in a UTF-8
-// locale, UTF-8), but for its controls; a pipe gets them as they are.
+// locale, UTF-8; in any other, Big5 pairs), but for each byte that it could take for a
+// control: C0, DEL, and 0x80-0x9F where it makes no character (0x9B is CSI to an 8-bit
+// terminal, U+009B to a UTF-8 one). A pipe gets the bytes as they are.
 TEST(Terminal, ShowsAPathInTheTerminalsOwnCharacters) {
-  const std::string path = u8"/home/王小明/課程😀/\x1b]0;x\a.txt";
-  const std::string shownPath = u8"/home/王小明/課程😀/^[]0;x^G.txt";
-  // U+009B, the C1 CSI, which a UTF-8 terminal may obey.
-  const std::string c1 = u8"/home/\u009b2J/x";
-  struct Case {
+  using Showing = std::unique_ptr<std::streambuf> (*)(std::streambuf*);
+  const Showing utf8 = Terminal::utf8Showing;
+  const Showing big5 = Terminal::big5Showing;
+  const struct {
     const char* name;
-    std::unique_ptr<std::streambuf> (*showing)(std::streambuf*);
+    Showing showing;  // none: a pipe
+    std::string path;
     std::string screen;
+  } cases[] = {
+      {"UTF-8 at a UTF-8 terminal", utf8, u8"/home/王小明/課程😀/\x1b]0;x\a.txt",
+       u8"/home/王小明/課程😀/^[]0;x^G.txt"},
+      {"U+009B and U+009F, C1 in UTF-8", utf8, u8"/home/\u009b2J\u009f/x", "/home/<9B>2J<9F>/x"},
+      {"stray bytes 0x80, 0x9B and 0x9F at a UTF-8 terminal", utf8,
+       "/a\x80\x9b"
+       "2J\x9fz",
+       "/a<80><9B>2J<9F>z"},
+      {"Big5 pairs at a Big5 terminal, none begun by 0x80-0x9F", big5, "/\xbd\xd2\xb5{/\x9bH",
+       "/\xbd\xd2\xb5{/<9B>H"},
+      {"stray 0x80, 0x9B and 0x9F at a Big5 terminal", big5,
+       "/a\x80\x9b"
+       "2J\x9f.z\x9f",
+       "/a<80><9B>2J<9F>.z<9F>"},
+      {"UTF-8 at a Big5 terminal: its bytes 0x80-0x9F", big5, u8"/課程/\u009b",
+       "/\xe8\xaa\xb2\xe7\xa8<8B>/\xc2<9B>"},
+      {"a lead byte before a control", big5, "/\xa4\x1b[2J", "/\xff^[[2J"},
+      {"a pipe", nullptr,
+       "/a\x9b"
+       "2J\x1b",
+       "/a\x9b"
+       "2J\x1b"},
   };
-  const std::vector<Case> cases = {
-      {"a UTF-8 terminal", Terminal::utf8Showing, u8"副本在 " + shownPath + "\n"},
-      {"a Big5 terminal", Terminal::big5Showing, "副本在 " + shownPath + "\n"},
-      {"a pipe", nullptr, "副本在 " + path + "\n"},
-  };
-  for (const Case& c : cases) {
+  for (const auto& c : cases) {
     std::stringbuf screen;
     {
       std::unique_ptr<std::streambuf> showing = c.showing ? c.showing(&screen) : nullptr;
       std::ostream out(showing ? showing.get() : &screen);
-      out << "副本在 " << ShownPath{std::filesystem::path(path)} << '\n';
+      out << ShownPath{std::filesystem::path(c.path)};
     }
     EXPECT_EQ(screen.str(), c.screen) << c.name;
   }
-  std::stringbuf screen;
-  {
-    auto showing = Terminal::utf8Showing(&screen);
-    std::ostream(showing.get()) << ShownPath{std::filesystem::path(c1)};
-  }
-  EXPECT_EQ(screen.str(), "/home/<9B>2J/x");
 }
 
 // The export's bytes at a terminal: each control but a line end shown, however the bytes come.

@@ -1,5 +1,6 @@
 #include "text/terminal.h"
 
+#include "base/utf8_characters.h"
 #include "files/native_path.h"
 #include "text/big5_characters.h"
 #include "text/big5_text.h"
@@ -55,11 +56,20 @@ std::string hexEscape(unsigned char byte) {
 // A byte 0x80-0x9F on its own, which an 8-bit terminal takes for a C1 control (0x9B for CSI).
 bool isC1(unsigned char c) { return c >= 0x80 && c <= 0x9F; }
 
+// The length of the character that begins at `at` in Big5 `text`, as a terminal is shown it:
+// a byte 0x80-0x9F is one on its own, since an 8-bit terminal obeys it as a C1 control
+// whatever follows (0x9B then H is CSI H, the cursor sent home); Big5's characters begin at
+// 0xA1.
+size_t shownLength(const std::string& text, size_t at) {
+  return isC1(static_cast<unsigned char>(text[at])) ? 1 : big5::characterLength(text, at);
+}
+
 // `big5` with each control shown as a visible escape: ^[ for ESC, ^? for DEL, <80> for 0x80,
-// and so for a byte 0x81-0x9F that begins no character.
+// and so for each byte 0x81-0x9F.
 std::string visible(const std::string& big5) {
   std::string shown;
-  forEachCharacter(big5, [&](size_t at, size_t length) {
+  for (size_t at = 0, length = 0; at < big5.size(); at += length) {
+    length = shownLength(big5, at);
     const auto c = static_cast<unsigned char>(big5[at]);
     const bool beforeControl =
         at + 1 < big5.size() && isControl(static_cast<unsigned char>(big5[at + 1]));
@@ -75,7 +85,7 @@ std::string visible(const std::string& big5) {
       shown += '^';
       shown += static_cast<char>(c + 0x40);
     }
-  });
+  }
   return shown;
 }
 
@@ -425,22 +435,38 @@ bool localeIsUtf8() {
 
 #endif
 
-// Writes `path`, bytes in the terminal's own encoding, to `shown` as they are, but for each
-// control, as a visible escape.
-// `path` on `shown`, its controls as visible escapes; in `utf8`, also U+0080-U+009F, which a
-// UTF-8 terminal may take for C1 controls.
+// The escape of a control byte of a path: ^[ for ESC, ^? for DEL, <9B> for a C1 control.
+std::string pathEscape(unsigned char byte) {
+  if (byte == 0x7F) return "^?";
+  if (byte < 0x20) return std::string{'^', static_cast<char>(byte + 0x40)};
+  return hexEscape(byte);
+}
+
+bool isPathControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
+// `path` on `shown`, bytes in the terminal's own encoding, with each byte that the terminal
+// could take for a control as a visible escape: C0, DEL, and a byte 0x80-0x9F that makes no
+// character. At a UTF-8 terminal (`utf8`) a character is UTF-8, and U+0080-U+009F is a C1
+// control; anywhere else a character is a Big5 pair, as in names, and no byte 0x80-0x9F
+// begins one.
 void writePathBytes(std::streambuf* shown, const std::string& path, bool utf8) {
   std::string bytes;
-  for (size_t at = 0; at < path.size(); ++at) {
+  for (size_t at = 0; at < path.size();) {
     const auto byte = static_cast<unsigned char>(path[at]);
-    if (byte < 0x20 || byte == 0x7F) {
-      bytes += byte == 0x7F ? "^?" : std::string{'^', static_cast<char>(byte + 0x40)};
-    } else if (utf8 && byte == 0xC2 && at + 1 < path.size() &&
-               isC1(static_cast<unsigned char>(path[at + 1]))) {
-      bytes += hexEscape(static_cast<unsigned char>(path[++at]));
+    const size_t length = utf8 ? utf8::characterLength(path, at) : shownLength(path, at);
+    if (utf8 && utf8::isC1Control(path, at, length)) {
+      bytes += hexEscape(static_cast<unsigned char>(path[at + 1]));
+    } else if (length > 1) {
+      bytes.append(path, at, length);
+    } else if (isPathControl(byte) || isC1(byte)) {
+      bytes += pathEscape(byte);
+    } else if (!utf8 && big5::isLeadByte(byte) && at + 1 < path.size() &&
+               isPathControl(static_cast<unsigned char>(path[at + 1]))) {
+      bytes += '\xFF';  // a lead byte on its own, which must not take the escape's ^ for its pair
     } else {
       bytes += path[at];
     }
+    at += length == 0 ? 1 : length;
   }
   shown->sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
