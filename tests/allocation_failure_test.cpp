@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -315,11 +316,17 @@ TEST(ReplaceFailure, AReplaceLeftHalfDoneKeepsBothLists) {
     ReplaceFailure failure;
     const char* newList;  // the new list's file
     bool saved;
-  } cases[] = {{"the name free", ReplaceFailure::kNameFree, kDataFileName, true},
-               {"the name taken", ReplaceFailure::kNameTaken, "vemo2.txt.new", false}};
+    const char* standing;  // a file there before, which stays as it was
+  } cases[] = {
+      {"the name free", ReplaceFailure::kNameFree, kDataFileName, true, nullptr},
+      {"the name taken", ReplaceFailure::kNameTaken, "vemo2.txt.new", false, nullptr},
+      {"the name taken, and vemo2.txt.new too", ReplaceFailure::kNameTaken, "vemo2.txt.new.2",
+       false, "vemo2.txt.new"},
+  };
   for (const auto& c : cases) {
     const Folder folder;
     writeFile(kDataFileName, kList);
+    if (c.standing != nullptr) writeFile(c.standing, "an earlier list\n");
     const std::shared_ptr<School> school = loadedWithATeacher();
     FixedBuffer said;
     std::ostream out(&said);
@@ -335,11 +342,17 @@ TEST(ReplaceFailure, AReplaceLeftHalfDoneKeepsBothLists) {
       EXPECT_EQ(told, "") << c.name;
     } else {
       EXPECT_EQ(told.substr(0, leftAside.size()), leftAside) << c.name;
-      EXPECT_EQ(told.substr(told.size() - 16), "vemo2.txt.new!!\n") << c.name;
+      EXPECT_EQ(told.substr(told.size() - std::strlen(c.newList) - 3),
+                std::string(c.newList) + "!!\n")
+          << c.name;
     }
     const std::optional<std::string> list = readFile(c.newList);
     ASSERT_TRUE(list.has_value()) << c.name;
     EXPECT_NE(list->find("新老師"), std::string::npos) << c.name;
+    if (c.standing != nullptr) EXPECT_EQ(readFile(c.standing), "an earlier list\n") << c.name;
+    // What is left aside is no leftover that the next save's clean-up removes.
+    DataFolder(kDataFileName).removeLeftovers();
+    EXPECT_TRUE(readFile(c.newList).has_value()) << c.name;
     const Kept kept = keptVersions();
     EXPECT_EQ(kept.count, 1u) << c.name;
     EXPECT_EQ(kept.newest, kList) << c.name;

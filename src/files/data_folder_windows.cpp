@@ -28,6 +28,8 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 
 // The longest path the system takes, in wide characters with its terminating NUL.
 constexpr size_t kLongestPath = 32768;
+// The most names vemo2.txt.new, .new.2 and on that a new list left aside tries.
+constexpr int kMostKeptAside = 100;
 
 std::wstring widened(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
@@ -374,16 +376,25 @@ DataFolder::Swap DataFolder::replaceWith(std::filesystem::path& name, bool repla
 
 // The system took the old file away, or moved it to another name, without putting the new one
 // in its place: the new one is the list now, and is put at the name after all, or else kept
-// beside it under a name that no clean-up takes for a leftover.
+// beside it under a name that no clean-up takes for a leftover: vemo2.txt.new, or where that
+// stands already (an earlier such save's list, say, which stays), vemo2.txt.new.2 and on.
 DataFolder::Swap DataFolder::putInPlaceAfterAll(std::filesystem::path& name) const {
   const std::filesystem::path from = folderPath_ / name;
   if (MoveFileExW(from.c_str(), filePath_.c_str(), MOVEFILE_WRITE_THROUGH)) return Swap::kDone;
-  std::filesystem::path kept = name_;
-  kept += L".new";
-  if (MoveFileExW(from.c_str(), (folderPath_ / kept).c_str(), MOVEFILE_WRITE_THROUGH)) {
-    name = kept;
+  for (int tried = 1; tried <= kMostKeptAside; ++tried) {
+    std::filesystem::path kept = name_;
+    kept += tried == 1 ? std::wstring(L".new") : L".new." + std::to_wstring(tried);
+    if (MoveFileExW(from.c_str(), (folderPath_ / kept).c_str(), MOVEFILE_WRITE_THROUGH)) {
+      name = kept;
+      return Swap::kLeftAside;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS &&
+        error != ERROR_ACCESS_DENIED) {  // a folder at the name
+      break;
+    }
   }
-  return Swap::kLeftAside;
+  return Swap::kLeftAside;  // under its own name still, which the message gives
 }
 
 void DataFolder::removeTemporary(const std::filesystem::path& name) const {
