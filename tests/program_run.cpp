@@ -189,6 +189,22 @@ bool ProgramRun::runAsNobodyInAReadOnlyFolder() {
 
 bool underValgrind() { return std::getenv("COURSES_VALGRIND") != nullptr; }
 
+std::string folderForPathLength(const ProgramRun& base, size_t length) {
+  const size_t fixed = std::string("\\\\?\\Z:").size() + base.folder().size() + 1 +
+                       std::string("\\vemo2.txt").size();
+  std::string relative;
+  for (size_t left = length - fixed; left > 0;) {
+    const size_t name = std::min<size_t>(left, 100);
+    relative += std::string(name, 'd');
+    left -= name;
+    if (left > 0) {
+      relative += '/';
+      --left;
+    }
+  }
+  return relative;
+}
+
 void ProgramRun::takeTheRunsPlace() const {
   if (fileSizeLimit_ >= 0) {
     ::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails instead of killing

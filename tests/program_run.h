@@ -158,6 +158,10 @@ std::string lineEndsFolded(std::string text);
 // by memcheck: an error or a leak makes the exit status non-zero, which run() reports.
 bool underValgrind();
 
+// A folder below `base`'s, as a path relative to it, where the list's path as the Windows
+// program reaches it (\\?\Z:\...\vemo2.txt) is `length` characters long.
+std::string folderForPathLength(const ProgramRun& base, size_t length);
+
 // The menu's prompt, and a step that answers it with `choice`.
 extern const char kChoicePrompt[];
 Step choose(const std::string& choice);

@@ -81,20 +81,26 @@ TEST(SharedFolder, AFolderOfAnyNameHoldsTheList) {
   std::string deep;
   for (int i = 0; i < 10; ++i) deep += std::string(i ? "/" : "") + u8"資訊工程學系課程清單資料夾甲";
   struct Case {
-    const char* name;
+    std::string name;
     std::string folder;
+    size_t length;  // or else a path of so many characters
   };
   // The deep path fits the old limit of 260 characters in UTF-16, but not in code page 950.
-  const std::vector<Case> cases = {
-      {"Chinese", u8"課程清單"},
-      {"kana", u8"かなカナ"},
-      {"an emoji", u8"清單😀"},
-      {"a deep Chinese path", deep},
+  // Near that limit the system's replace makes a name of its own beside the list that does
+  // not fit (seen under Wine at 259 to 261), and the save goes on in place.
+  std::vector<Case> cases = {
+      {"Chinese", u8"課程清單", 0},
+      {"kana", u8"かなカナ", 0},
+      {"an emoji", u8"清單😀", 0},
+      {"a deep Chinese path", deep, 0},
   };
+  for (size_t length = 255; length <= 263; ++length) {
+    cases.push_back({"a path of " + std::to_string(length) + " characters", "", length});
+  }
   const std::string typed = addTeacher("物理學系", "新老師");
   for (const Case& c : cases) {
     ProgramRun base;
-    ProgramRun run(listIn(base, c.folder));
+    ProgramRun run(listIn(base, c.length ? folderForPathLength(base, c.length) : c.folder));
     EXPECT_EQ(addAndSave(run, typed), kAddedAndSaved) << c.name;
     EXPECT_EQ(run.readFile("vemo2.txt"), savedAfter(sampleUniversity(), typed)) << c.name;
     EXPECT_EQ(run.listing(), std::vector<std::string>{"vemo2.txt"}) << c.name;

@@ -242,17 +242,23 @@ TEST_P(CopiesMakingARemovedListAnew, TakeTurns) {
 INSTANTIATE_TEST_SUITE_P(EachRound, CopiesMakingARemovedListAnew, testing::Range(0, 20));
 
 // Eight copies, each with a teacher of its own, all choose the save at once: in an ordinary
-// folder, and as a keeper in a folder that the keepers may enter and write but not list.
+// folder, as a keeper in a folder that the keepers may enter and write but not list, and in a
+// folder so deep that the list's path is 260 characters (Windows saves it in place).
 TEST(TwoCopies, EightCopiesSavingTogetherKeepEveryTeacher) {
   constexpr int kCopies = 8;
   constexpr int kKeeper = 61001;
-  // Memcheck slows every copy down tenfold; a few rounds show it clean.
-  const int rounds = underValgrind() ? 2 : 20;
+  enum class Place { kFolder, kUnlisted, kNearThePathLimit };
   const bool asKeeper = ::geteuid() == 0 && !windowsProgram();
-  for (const bool unlisted : {false, true}) {
+  for (const Place place : {Place::kFolder, Place::kUnlisted, Place::kNearThePathLimit}) {
+    const bool unlisted = place == Place::kUnlisted;
     if (unlisted && !asKeeper) continue;  // needs root, to run the copies as a keeper
+    // Memcheck slows every copy down tenfold; a few rounds show it clean.
+    const int rounds = underValgrind() || place == Place::kNearThePathLimit ? 2 : 20;
     for (int round = 0; round < rounds; ++round) {
-      ProgramRun first;
+      ProgramRun base;
+      const std::string deep = base.folder() + "/" + folderForPathLength(base, 260);
+      if (place == Place::kNearThePathLimit) std::filesystem::create_directories(deep);
+      ProgramRun first(place == Place::kNearThePathLimit ? deep : base.folder());
       first.writeFile("vemo2.txt", sampleUniversity());
       if (unlisted) {
         ASSERT_EQ(::chown(first.path("vemo2.txt").c_str(), kKeeper, kKeeper), 0);
@@ -265,8 +271,10 @@ TEST(TwoCopies, EightCopiesSavingTogetherKeepEveryTeacher) {
         names.push_back("新老師" + std::to_string(i));
       }
       const auto copy = [&](int i) -> ProgramRun& { return i == 0 ? first : *copies[i]; };
-      const std::string where =
-          std::string(unlisted ? "unlisted folder" : "folder") + ", round " + std::to_string(round);
+      const std::string where = std::string(unlisted                            ? "unlisted folder"
+                                            : place == Place::kNearThePathLimit ? "deep folder"
+                                                                                : "folder") +
+                                ", round " + std::to_string(round);
       for (int i = 0; i < kCopies; ++i) {
         ProgramRun& run = copy(i);
         if (unlisted) {

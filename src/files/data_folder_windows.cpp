@@ -370,7 +370,10 @@ DataFolder::Swap DataFolder::replaceWith(std::filesystem::path& name, bool repla
       if (known && holds(factsOf(info))) return Swap::kFailed;
       return putInPlaceAfterAll(name);
     default:
-      return Swap::kFailed;
+      // Any other cause, where the old file stands as it was (a path so near the old limit
+      // that the system's own temporary name beside it does not fit, say): the save goes on
+      // in place, as where the swap is refused.
+      return known && holds(factsOf(info)) ? Swap::kRefused : Swap::kFailed;
   }
 }
 
