@@ -120,7 +120,7 @@ struct Kept {
 
 Kept keptVersions() {
   Kept kept;
-  History history(DataFolder(kDataFileName).filePath());
+  History history(DataFolder(kDataFileName).keyPath());
   std::filesystem::path where;
   std::string why;
   if (history.open(false, where, why) != HistoryFolder::Open::kOpened) return kept;

@@ -161,7 +161,7 @@ TEST(CrashSave, AKillDuringASaveInPlaceLeavesTheOldFileTheNewOrTheBackup) {
     moments.sleep();
     run.kill();
     const std::string file = run.readFile("vemo2.txt");
-    const std::string backup = BackupFolder::pathFor(DataFolder(run.path("vemo2.txt")).filePath());
+    const std::string backup = BackupFolder::pathFor(DataFolder(run.path("vemo2.txt")).keyPath());
     const bool backupKept = std::filesystem::exists(backup);
     if (file == after) {
       ++newFile;

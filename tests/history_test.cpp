@@ -1,11 +1,13 @@
 // The earlier versions that saves keep, end to end: what a save keeps, what --history shows of
 // it, and what --restore puts back, byte for byte.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +62,7 @@ class Versions : public ::testing::Test {
   Ran options(const std::vector<std::string>& words) { return run_.runWithOptions(words); }
   // The folder of the kept versions (POSIX: the program's and the test's are the same).
   std::string versionsFolder() const {
-    return HistoryFolder::pathFor(DataFolder(run_.path("vemo2.txt")).filePath());
+    return HistoryFolder::pathFor(DataFolder(run_.path("vemo2.txt")).keyPath());
   }
 
   ProgramRun run_;
@@ -412,7 +414,7 @@ TEST_F(Versions, TheOldestGoBeyondFiftyVersionsOrAHundredMegabytes) {
   std::filesystem::remove_all(versionsFolder());
   addAndSave();
   version(2, 150 << 20);
-  History history(DataFolder(run_.path("vemo2.txt")).filePath());
+  History history(DataFolder(run_.path("vemo2.txt")).keyPath());
   std::filesystem::path where;
   std::string why;
   ASSERT_EQ(history.open(false, where, why), HistoryFolder::Open::kOpened);
@@ -575,6 +577,87 @@ TEST_F(Versions, AVersionThatInflatesPastItsRecordIsDamagedAndTakesLittleMemory)
   EXPECT_EQ(options({"--history", "1"}).err,
             "Cannot show version 1 of vemo2.txt: it cannot be read whole: the file is damaged\n");
   EXPECT_EQ(run_.readRawFile("vemo2.txt"), list);
+}
+
+// Makes `names` as folders one inside the next from the folder open at `fd`, and a list in
+// the last: paths far longer than the system's longest, reached a step at a time.
+void makeDeepList(int fd, const std::vector<std::string>& names, const std::string& list) {
+  int at = ::dup(fd);
+  for (const std::string& name : names) {
+    ASSERT_EQ(::mkdirat(at, name.c_str(), 0700), 0) << name;
+    const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY);
+    ::close(at);
+    at = next;
+    ASSERT_GE(at, 0);
+  }
+  const int file = ::openat(at, "vemo2.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(::write(file, list.data(), list.size()), static_cast<ssize_t>(list.size()));
+  ::close(file);
+  ::close(at);
+}
+
+// Removes everything in the folder open at `fd`, however deep.
+void removeInside(int fd) {
+  DIR* folder = ::fdopendir(::dup(fd));
+  ASSERT_NE(folder, nullptr);
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(folder);
+  for (const std::string& name : names) {
+    const int inner = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (inner >= 0) {
+      removeInside(inner);
+      ::close(inner);
+      ::unlinkat(fd, name.c_str(), AT_REMOVEDIR);
+    } else {
+      ::unlinkat(fd, name.c_str(), 0);
+    }
+  }
+}
+
+// Two lists in folders deeper than the system's longest path, whose whole paths cannot be
+// had: each has a history of its own, never the other's.
+TEST(DeepLists, EachKeepsItsOwnHistory) {
+  if (windowsProgram()) GTEST_SKIP() << "POSIX paths";
+  ProgramRun base;
+  const int fd = ::open(base.folder().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct Removal {  // too deep for the run's own clean-up, and however the test ends
+    int fd;
+    ~Removal() {
+      ::unsetenv("XDG_STATE_HOME");
+      removeInside(fd);
+      ::close(fd);
+    }
+  } removal{fd};
+  std::vector<std::string> lists;
+  for (const std::string top : {"a", "b"}) {
+    std::vector<std::string> names = {top};
+    for (int i = 0; i < 25; ++i) names.push_back(std::string(200, 'd'));
+    makeDeepList(fd, names, kList);
+    std::string path = base.folder();
+    for (const std::string& name : names) path += "/" + name;
+    lists.push_back(path);
+  }
+  ASSERT_GT(lists[0].size(), size_t{PATH_MAX});
+  ::setenv("XDG_STATE_HOME", base.stateHome().c_str(), 1);  // one user, both lists
+  ProgramRun a(lists[0]);
+  ProgramRun b(lists[1]);
+  a.run({{kChoicePrompt, "8\n物理學系\n新老師\n", nullptr}, choose("1"), pressEnter()});
+  EXPECT_EQ(a.exitStatus(), 0);
+  EXPECT_EQ(masked(a.runWithOptions({"--history"}).out),
+            "1  WHEN  by USER, the menu's save: held 1 college, 2 units, 3 teachers, 2 courses; "
+            "+1 teacher\n");
+  EXPECT_EQ(b.runWithOptions({"--history"}).out, "No earlier version of vemo2.txt is kept\n");
+  b.run({{kChoicePrompt, "8\n物理學系\n另一位\n", nullptr}, choose("1"), pressEnter()});
+  EXPECT_EQ(masked(b.runWithOptions({"--history"}).out),
+            "1  WHEN  by USER, the menu's save: held 1 college, 2 units, 3 teachers, 2 courses; "
+            "+1 teacher\n");
+  EXPECT_EQ(masked(a.runWithOptions({"--history"}).out).find("\n2 "), std::string::npos);
 }
 
 TEST_F(Versions, AStateFolderThatIsNotPrivateKeepsNoVersionAndTheSaveGoesOn) {

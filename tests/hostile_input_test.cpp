@@ -85,7 +85,7 @@ TEST(HostileInput, AFoldersControlBytesReachNoTerminal) {
   std::filesystem::create_directory(folder);
   std::ofstream(folder + "/vemo2.txt", std::ios::binary) << kCampus;
   ::setenv("XDG_STATE_HOME", run.stateHome().c_str(), 1);
-  const std::string backup = BackupFolder::pathFor(DataFolder(folder + "/vemo2.txt").filePath());
+  const std::string backup = BackupFolder::pathFor(DataFolder(folder + "/vemo2.txt").keyPath());
   ::unsetenv("XDG_STATE_HOME");
   std::filesystem::create_directories(std::filesystem::path(backup).parent_path());
   std::ofstream(backup, std::ios::binary) << kCampus;

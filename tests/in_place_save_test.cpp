@@ -38,7 +38,7 @@ class InPlaceSave : public ::testing::Test {
       GTEST_SKIP() << "needs root, to run the program as another user";
     }
     ::setenv("XDG_STATE_HOME", run_.path("state").c_str(), 1);
-    backup_ = BackupFolder::pathFor(DataFolder(run_.path("vemo2.txt")).filePath());
+    backup_ = BackupFolder::pathFor(DataFolder(run_.path("vemo2.txt")).keyPath());
   }
   void TearDown() override { ::unsetenv("XDG_STATE_HOME"); }
 

@@ -291,7 +291,7 @@ TEST_F(Keepers, NothingAtTheBackupsNameHoldsTheSave) {
   writeList(run, kCampus, 0, 0, 0666);
   std::filesystem::create_directory(state_ + "/courses");
   own(state_ + "/courses", kKeeper, kKeeper, 0700);
-  const std::string backup = BackupFolder::pathFor(DataFolder(run.path("vemo2.txt")).filePath());
+  const std::string backup = BackupFolder::pathFor(DataFolder(run.path("vemo2.txt")).keyPath());
   ASSERT_EQ(::mkfifo(backup.c_str(), 0600), 0) << backup;
   own(backup, kKeeper, kKeeper, 0600);
   // Whatever stands there passes for an earlier backup, and is only ever removed.

@@ -187,6 +187,19 @@ bool ProgramRun::runAsNobodyInAReadOnlyFolder() {
   return runAs(kNobody, kNobody);
 }
 
+bool enterFolder(const std::string& folder) {
+  if (::chdir(folder.c_str()) == 0) return true;
+  if (errno != ENAMETOOLONG) return false;
+  // Deeper than the system's longest path: a step at a time, as a person would cd there.
+  if (!folder.empty() && folder[0] == '/' && ::chdir("/") != 0) return false;
+  for (size_t at = 0; at < folder.size();) {
+    const size_t end = std::min(folder.find('/', at), folder.size());
+    if (end > at && ::chdir(folder.substr(at, end - at).c_str()) != 0) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 bool underValgrind() { return std::getenv("COURSES_VALGRIND") != nullptr; }
 
 std::string folderForPathLength(const ProgramRun& base, size_t length) {
@@ -286,7 +299,7 @@ void ProgramRun::start() {
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
-    if (::chdir(folder_.c_str()) == 0) ::execvp(started, argv.data());
+    if (enterFolder(folder_)) ::execvp(started, argv.data());
     ::_exit(127);
   }
   ::close(input[0]);
@@ -335,7 +348,7 @@ Ran ProgramRun::runWithOptions(const std::vector<std::string>& options) const {
       ::setrlimit(RLIMIT_AS, &limit);
     }
     takeTheRunsPlace();
-    if (::chdir(folder_.c_str()) == 0) ::execvp(argv[0], argv.data());
+    if (enterFolder(folder_)) ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(out);
@@ -364,7 +377,7 @@ Ran ProgramRun::runAtTerminal(const std::vector<std::string>& options,
   const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, &size);
   if (pid == 0) {
     takeTheRunsPlace();
-    if (::chdir(folder_.c_str()) == 0) ::execvp(argv[0], argv.data());
+    if (enterFolder(folder_)) ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   Ran ran;

@@ -158,6 +158,10 @@ std::string lineEndsFolded(std::string text);
 // by memcheck: an error or a leak makes the exit status non-zero, which run() reports.
 bool underValgrind();
 
+// Makes `folder` the working directory, one name at a time where it is deeper than the
+// system's longest path: true when it is.
+bool enterFolder(const std::string& folder);
+
 // A folder below `base`'s, as a path relative to it, where the list's path as the Windows
 // program reaches it (\\?\Z:\...\vemo2.txt) is `length` characters long.
 std::string folderForPathLength(const ProgramRun& base, size_t length);

@@ -67,8 +67,12 @@ class DataFolder {
   DataFolder& operator=(const DataFolder&) = delete;
   ~DataFolder();
 
-  // The data file's full path, for messages and for naming its backup.
+  // The data file's full path, for messages.
   const std::filesystem::path& filePath() const { return filePath_; }
+  // The path that names this list's own backup, history and kept edit: its full path, or
+  // where that cannot be had (a folder deeper than the system's longest path), one made of
+  // what identifies its folder, so that no two lists ever share them.
+  const std::filesystem::path& keyPath() const { return keyPath_; }
 
   // Opens the data file to read, or to read and write, without following a link and without
   // waiting on anything that is not a regular file, sharing it with every other reader and
@@ -122,6 +126,7 @@ class DataFolder {
   std::filesystem::path folderPath_;
   std::filesystem::path name_;
   std::filesystem::path filePath_;
+  std::filesystem::path keyPath_;
   int folder_ = -1;         // POSIX: the folder's descriptor
   void* pinned_ = nullptr;  // Windows: the folder, held open
   bool readable_ = false;   // opened to read, not merely to reach what is inside

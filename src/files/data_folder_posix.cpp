@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "files/data_folder.h"
@@ -30,13 +31,23 @@ FileFacts factsOf(const struct stat& info) {
   return facts;
 }
 
-// The full path of `folder`/`name`, for messages and backup names; as given when it cannot be
-// made absolute.
+// The full path of `folder`/`name`; as given when it cannot be made absolute (`whole` false).
 std::filesystem::path fullPathOf(const std::filesystem::path& folder,
-                                 const std::filesystem::path& name) {
+                                 const std::filesystem::path& name, bool& whole) {
   std::error_code error;
   const std::filesystem::path full = std::filesystem::weakly_canonical(folder, error);
+  whole = !error || folder.is_absolute();
   return (error ? folder : full) / name;
+}
+
+// A path for the list `name` in the folder open at `fd` that no other folder's list has: the
+// folder named by its device and inode, as no real folder is named.
+std::filesystem::path identityPathOf(int fd, const std::filesystem::path& name) {
+  struct stat info;
+  if (fd < 0 || ::fstat(fd, &info) != 0) return {};
+  const std::string folder =
+      "/.courses-folder-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
+  return std::filesystem::path(folder) / name;
 }
 
 // Gives the new file the old one's group and permission bits (a missing file's new one what
@@ -81,11 +92,18 @@ DataFolder::DataFolder(const std::string& path) {
   }
   folderPath_ = target.has_parent_path() ? target.parent_path() : ".";
   name_ = target.filename();
-  filePath_ = fullPathOf(folderPath_, name_);
+  bool whole = false;
+  filePath_ = fullPathOf(folderPath_, name_, whole);
   folder_ = ::open(folderPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   readable_ = folder_ >= 0;
   // A folder that this user may enter and write but not list still holds the list.
   if (folder_ < 0) folder_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  try {
+    keyPath_ = whole ? filePath_ : identityPathOf(folder_, name_);
+  } catch (const std::bad_alloc&) {
+    if (folder_ >= 0) (void)::close(folder_);  // no destructor runs for what a constructor made
+    throw;
+  }
 }
 
 DataFolder::~DataFolder() {

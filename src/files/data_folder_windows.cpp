@@ -199,6 +199,7 @@ DataFolder::DataFolder(const std::string& path) {
   }
   if (folderPath_.empty()) return;  // every open then fails, and says so
   filePath_ = folderPath_ / name_;
+  keyPath_ = filePath_;  // a full path always: the system resolves any folder that it opens
   // Held open without sharing its deletion: nobody can rename or remove the folder meanwhile.
   const HANDLE folder =
       CreateFileW(folderPath_.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,

@@ -42,7 +42,7 @@ struct Kept {
 // that was never made has no versions.
 bool openHistory(Kept& kept, std::ostream& err) {
   const DataFolder folder(kDataFileName);
-  kept.history = std::make_unique<History>(folder.filePath());
+  kept.history = std::make_unique<History>(folder.keyPath());
   std::filesystem::path where;
   std::string why;
   switch (kept.history->open(false, where, why)) {

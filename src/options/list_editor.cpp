@@ -433,7 +433,7 @@ std::string goOnFromKept(const KeptEdit& keptEdit, const Kept& kept, const std::
 int editList(std::istream& in, bool typed, std::ostream& out, std::ostream& err) {
   std::unique_ptr<School> loaded = loadSchoolForOption(err);
   if (loaded == nullptr) return 1;
-  const KeptEdit keptEdit(DataFolder(kDataFileName).filePath());
+  const KeptEdit keptEdit(DataFolder(kDataFileName).keyPath());
   Kept kept;
   const bool found = keptEdit.find(kept.path, kept.text, kept.base);
   // Where an earlier edit's text is kept, the list's own text is made here, to carry it over

@@ -86,12 +86,12 @@ FileReplacer::Result FileReplacer::openInPlace() {
   // The old bytes are kept, synced, before the first new byte reaches the file.
   auto backup = std::make_unique<BackupFolder>();
   if (!backup->open(whyNoPrivateFolder_)) return Result::kNoPrivateFolder;
-  const int copyFd = backup->create(folder_.filePath());
+  const int copyFd = backup->create(folder_.keyPath());
   file_io::Closer copied(copyFd);
   // The list's own bytes: what follows them is no list, and could fill this user's disk.
   if (copyFd < 0 || !copyAll(fd, copyFd, listSize_) || !file_io::seekStart(fd)) {
     if (copyFd >= 0) file_io::closeQuietly(copied.handOn());  // closed before it is removed
-    backup->remove(folder_.filePath());
+    backup->remove(folder_.keyPath());
     return Result::kCannotCreate;
   }
   backupFd_ = copied.handOn();
@@ -194,11 +194,11 @@ FileReplacer::Result FileReplacer::commitInPlace(bool written) {
       removeBackup();
       return Result::kDone;
     }
-    keptBackup_ = BackupFolder::pathFor(folder_.filePath());
+    keptBackup_ = BackupFolder::pathFor(folder_.keyPath());
     return Result::kCannotWrite;
   }
   restoreFromBackup();
-  keptBackup_ = BackupFolder::pathFor(folder_.filePath());
+  keptBackup_ = BackupFolder::pathFor(folder_.keyPath());
   file_io::closeQuietly(fd_);
   fd_ = -1;
   file_io::closeQuietly(backupFd_);
@@ -211,14 +211,14 @@ void FileReplacer::removeStaleBackup() noexcept {
   // bytes by now: a lack of memory here leaves the backup, never a save reported as failed.
   try {
     BackupFolder stale;
-    if (stale.openExisting()) stale.remove(folder_.filePath());
+    if (stale.openExisting()) stale.remove(folder_.keyPath());
   } catch (const std::bad_alloc&) {
   }
 }
 
 void FileReplacer::removeBackup() noexcept {
   try {
-    backup_->remove(folder_.filePath());
+    backup_->remove(folder_.keyPath());
   } catch (const std::bad_alloc&) {
   }
 }

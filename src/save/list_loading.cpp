@@ -15,7 +15,7 @@
 std::unique_ptr<School> loadSchool(std::ostream& out) {
   auto folder = std::make_unique<DataFolder>(kDataFileName);
   // A save in place that failed or was cut short leaves its backup: the file may be torn.
-  const std::filesystem::path backup = BackupFolder::pathFor(folder->filePath());
+  const std::filesystem::path backup = BackupFolder::pathFor(folder->keyPath());
   std::error_code error;
   if (std::filesystem::exists(backup, error)) {
     messages::say(out,

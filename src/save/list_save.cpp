@@ -130,7 +130,7 @@ bool writeDataFile(const DataFolder& folder, const DataFileNow& now, const SaveL
   std::unique_ptr<ReplacedVersion> version;
   if (result == FileReplacer::Result::kDone && looked) {
     const ByteSource replaced = [&file](const ByteSink& sink) { return file.readReplaced(sink); };
-    version = std::make_unique<ReplacedVersion>(folder.filePath(), replaced,
+    version = std::make_unique<ReplacedVersion>(folder.keyPath(), replaced,
                                                 recordOf(list, folder, now), out);
   }
   if (result == FileReplacer::Result::kDone) result = file.commit();
