@@ -62,6 +62,16 @@ TEST(ListArgument, TheFolderOrItsListGiveTheDialogueOfARunThere) {
     EXPECT_EQ(checked.status, 0) << name << ": " << checked.err;
     EXPECT_EQ(checked.out.rfind("vemo2.txt: 3 colleges", 0), 0u) << name;
   }
+  // The list named as it is, and as ./vemo2.txt, in its own folder.
+  for (const std::string name : {"vemo2.txt", "./vemo2.txt"}) {
+    ProgramRun here;
+    prepare(here);
+    here.writeFile("vemo2.txt", sampleUniversity());
+    here.useArguments({name});
+    EXPECT_EQ(here.run(dialogue()), expected) << name;
+    EXPECT_EQ(here.exitStatus(), 0) << name;
+    EXPECT_EQ(here.readRawFile("vemo2.txt"), saved) << name;
+  }
 }
 
 TEST(ListArgument, ANameThatIsNoListIsRefused) {
