@@ -119,6 +119,20 @@ TEST_F(InPlaceSave, AWriteThatFailsMidwayPutsTheOldBytesBack) {
   EXPECT_FALSE(backupLeft());
 }
 
+// A backup that cannot be written whole (the old list does not fit the limit) is no backup:
+// the save writes nothing over the list and says so, and leaves no cut-short copy that every
+// later start would point at as an unfinished save's.
+TEST_F(InPlaceSave, ABackupCutShortIsRemovedAndTheListLeftAsItWas) {
+  writeDataFile(kCampus, 0666);
+  run_.limitFileSize(static_cast<long>(std::string(kCampus).size()) / 2);
+  EXPECT_EQ(run_.run({{kChoicePrompt, kAddition, nullptr}, choose("1")}),
+            kMenu + kAsked + kMenu + "Cannot open vemo2.txt for writing!!\n" + kMenu + kPause);
+  run_.limitFileSize(-1);
+  EXPECT_EQ(run_.readFile("vemo2.txt"), kCampus);
+  EXPECT_FALSE(backupLeft());
+  EXPECT_EQ(run_.run({}), kMenu + kPause);  // no word of an unfinished save
+}
+
 TEST_F(InPlaceSave, TheNoticeComesBeforeAMalformedFilesReport) {
   writeDataFile("torn\n", 0666);
   std::filesystem::create_directories(std::filesystem::path(backup_).parent_path());
