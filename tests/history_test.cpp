@@ -201,6 +201,41 @@ TEST_F(Versions, ARestoreOntoARemovedListGivesBackItsGroupAndMode) {
     EXPECT_EQ(run_.readRawFile("vemo2.txt"), kList) << std::oct << mode;
     std::filesystem::remove_all(run_.stateHome());
   }
+  // A version kept before records held the access: the new file gets what any new file gets.
+  run_.writeFile("vemo2.txt", kList);
+  ASSERT_EQ(::chmod(run_.path("vemo2.txt").c_str(), 0600), 0);
+  addAndSave();
+  const std::string version = versionsFolder() + "/000001.txt.gz";
+  std::string comment, bytes;
+  {
+    const int fd = ::open(version.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const gzip_file::MostBytes any = [](const std::string&) { return uint64_t{1} << 30; };
+    ASSERT_EQ(gzip_file::read(fd, std::filesystem::file_size(version), comment, &bytes, any),
+              gzip_file::Read::kWhole);
+    ::close(fd);
+  }
+  const size_t access = comment.find("\naccess ");
+  ASSERT_NE(access, std::string::npos);
+  comment.erase(access, comment.find('\n', access + 1) - access);
+  {
+    const int fd = ::open(version.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    const ByteSource source = [&bytes](const ByteSink& sink) {
+      return sink(bytes.data(), bytes.size());
+    };
+    ASSERT_TRUE(gzip_file::write(fd, source, comment, 0));
+    ::close(fd);
+  }
+  std::filesystem::remove(run_.path("vemo2.txt"));
+  EXPECT_EQ(options({"--restore", "1"}).err, "");
+  struct stat info {};
+  ASSERT_EQ(::stat(run_.path("vemo2.txt").c_str(), &info), 0);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+  EXPECT_EQ(info.st_gid, ::getegid());
+  EXPECT_EQ(run_.readRawFile("vemo2.txt"), kList);
 }
 
 TEST_F(Versions, AVersionIsAGzipFileOfThisUsersOwn) {
