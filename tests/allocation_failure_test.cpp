@@ -24,6 +24,7 @@
 #include "history/history.h"
 #include "list/addition.h"
 #include "list/school.h"
+#include "options/command_line.h"
 #include "options/history_options.h"
 #include "options/list_editor.h"
 #include "save/list_loading.h"
@@ -76,6 +77,14 @@ void setVariable(const char* name, const std::filesystem::path& value) {
   _putenv_s(name, value.string().c_str());
 #else
   ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+void unsetVariable(const char* name) {
+#ifdef _WIN32
+  _putenv_s(name, "");
+#else
+  ::unsetenv(name);
 #endif
 }
 
@@ -300,6 +309,81 @@ TEST_P(AllocationFailure, LeavesTheOldListOrTheNewOne) {
 
 INSTANTIATE_TEST_SUITE_P(EachSave, AllocationFailure, ::testing::ValuesIn(kWays),
                          [](const ::testing::TestParamInfo<Way>& info) { return info.param.id; });
+
+// What one run of an option printed: its standard output, its standard error, and its exit
+// status (-1 where a lack of memory escaped it, which the program reports and fails on).
+struct Printed {
+  std::string out, err;
+  int status = 0;
+  bool failed = false;  // an allocation failed
+};
+
+Printed runOption(const std::vector<std::string>& words, long failing, bool persistent) {
+  FixedBuffer out, err;
+  std::ostream outStream(&out), errStream(&err);
+  std::istringstream in;
+  Printed printed;
+  if (failing >= 0) failing_allocator::failFrom(failing, persistent);
+  try {
+    printed.status = runOptions(words, in, false, outStream, errStream);
+  } catch (const std::bad_alloc&) {
+    printed.status = -1;
+  }
+  printed.failed = failing_allocator::disarm();
+  printed.out = out.text();
+  printed.err = err.text();
+  return printed;
+}
+
+// The options that build what they print, with each of their allocations failing in turn
+// (one, or every one from there on): each fails and says so, or prints exactly what it prints
+// with all the memory it wants; never a part of its listing as if it were the whole.
+TEST(AllocationFailure, AnOptionPrintsItsWholeAnswerOrFails) {
+  const Folder folder;
+  writeFile(kDataFileName, kList);
+  {
+    FixedBuffer quiet;
+    std::ostream out(&quiet);
+    ASSERT_TRUE(list_save::saveMenu(*loadedWithATeacher(), out));  // a version to list
+  }
+  // A list whose answers pass the room that a text is first built in: --find's rows, and the
+  // lines it differs from the version in.
+  std::string large = "北山大學\n1\n理學院\n1\n物理學系\n1\n王大明\n300\n";
+  for (int k = 0; k < 300; ++k) {
+    large +=
+        "普通物理" + std::to_string(k) + "\nPHYS" + std::to_string(1000 + k) + "\n112\n1\n王大明\n";
+  }
+  writeFile(kDataFileName, large + "0\n");
+  setVariable("SOURCE_DATE_EPOCH", "1767225600");  // the page's date of export, the same each run
+  setVariable("LC_ALL", "C");                      // the words of --find as they are, Big5
+  const std::vector<std::vector<std::string>> options = {
+      {"--find", "物理", "普通"}, {"--history"},
+      {"--history", "1"},         {"--check"},
+      {"--export", "courses"},    {"--export", "teachers"},
+      {"--export", "html"}};
+  for (const std::vector<std::string>& words : options) {
+    const Printed whole = runOption(words, -1, false);
+    ASSERT_EQ(whole.status, 0) << words[0] << ": " << whole.err;
+    ASSERT_FALSE(whole.out.empty()) << words[0];
+    for (const bool persistent : {false, true}) {
+      for (long n = 0;; ++n) {
+        const Printed printed = runOption(words, n, persistent);
+        const std::string where = words[0] + (words.size() > 1 ? " " + words[1] : "") +
+                                  (persistent ? ", failing from " : ", failing ") + "allocation " +
+                                  std::to_string(n);
+        if (printed.status == 0) {
+          EXPECT_EQ(printed.out, whole.out) << where;
+        } else {
+          EXPECT_TRUE(printed.failed) << where << ": " << printed.err;
+        }
+        if (!printed.failed) break;
+        if (HasFailure()) break;
+      }
+    }
+  }
+  unsetVariable("LC_ALL");
+  unsetVariable("SOURCE_DATE_EPOCH");
+}
 
 #ifdef _WIN32
 // How the system's replace, which this test stands in for, fails: not at all; or as Windows

@@ -21,6 +21,12 @@ struct SearchCloser {
   ~SearchCloser() { FindClose(search); }
 };
 
+// Closes a handle when it goes, however the function that opened it ends.
+struct HandleCloser {
+  HANDLE handle;
+  ~HandleCloser() { CloseHandle(handle); }
+};
+
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // What a new file takes of the old one's attributes.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
@@ -53,9 +59,8 @@ std::wstring resolve(const std::wstring& path) {
   const HANDLE handle = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return std::wstring();
-  std::wstring resolved = finalPathOf(handle);
-  CloseHandle(handle);
-  return resolved;
+  const HandleCloser closer{handle};  // also when the path's room cannot be had
+  return finalPathOf(handle);
 }
 
 FileFacts factsOf(const BY_HANDLE_FILE_INFORMATION& info) {

@@ -2,7 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <sstream>
 
 #include "base/messages.h"
 
@@ -26,14 +25,26 @@ bool valueOf(std::string_view text, std::string_view key, std::string& value) {
   return false;
 }
 
-// Reads exactly `count` numbers from `value` into `numbers`.
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Reads exactly `count` numbers, decimal and apart by blanks, from `value` into `numbers`.
+// By hand, not through a string stream, which would take a lack of memory for a bad number.
 bool numbersOf(const std::string& value, uint64_t* numbers, size_t count) {
-  std::istringstream in(value);
+  size_t at = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (!(in >> numbers[i])) return false;
+    while (at < value.size() && isBlank(value[at])) ++at;
+    const size_t first = at;
+    uint64_t number = 0;
+    for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+      const auto digit = static_cast<uint64_t>(value[at] - '0');
+      if (number > (UINT64_MAX - digit) / 10) return false;
+      number = number * 10 + digit;
+    }
+    if (at == first || (at < value.size() && !isBlank(value[at]))) return false;
+    numbers[i] = number;
   }
-  std::string more;
-  return !(in >> more);
+  while (at < value.size() && isBlank(value[at])) ++at;
+  return at == value.size();
 }
 
 }  // namespace
