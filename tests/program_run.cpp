@@ -207,7 +207,8 @@ std::string folderForPathLength(const ProgramRun& base, size_t length) {
                        std::string("\\vemo2.txt").size();
   std::string relative;
   for (size_t left = length - fixed; left > 0;) {
-    const size_t name = std::min<size_t>(left, 100);
+    size_t name = std::min<size_t>(left, 100);
+    if (left - name == 1) --name;  // a slash alone would end the path: no name is empty
     relative += std::string(name, 'd');
     left -= name;
     if (left > 0) {
