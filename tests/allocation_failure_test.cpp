@@ -36,6 +36,13 @@
 #include "files/system_replace.h"
 #endif
 
+#ifdef __SANITIZE_ADDRESS__
+// dtl's compose() holds an array by a bare pointer while it allocates more, and loses it when
+// one of those allocations fails. The program ends on such a failure; only this test, which
+// fails each allocation in turn within one process, meets it again and again.
+extern "C" const char* __lsan_default_suppressions() { return "leak:dtl::Diff"; }
+#endif
+
 namespace {
 
 // A stream buffer over space of its own: what the program says reaches it with no allocation.
