@@ -26,8 +26,8 @@ def fail(message, trace):
     sys.exit(1)
 
 
-def record(program, folder, user=None, env=None):
-    typed = '8\n物理學系\n新老師\n1\n\n'.encode('big5')
+def record(program, folder, user=None, env=None, typed='8\n物理學系\n新老師\n1\n\n'):
+    typed = typed.encode('big5')
     trace = os.path.join(folder, '..', os.path.basename(folder) + '.trace')
     as_user = ['-u', user] if user else []
     try:
@@ -72,6 +72,18 @@ def main():
             data = os.path.join(folder, 'vemo2.txt')
             check(calls, folder, data, lines)
             check_version(calls, state, folder, lines)
+            # The save of the list as it was writes no byte anywhere and replaces nothing.
+            lines = record(program, folder, env=dict(os.environ, XDG_STATE_HOME=state),
+                           typed='1\n\n')
+            for name, (_, path), args, _ in parse(lines):
+                if name in ('write', 'pwrite64') and path and path.startswith(folder):
+                    fail('the round trip wrote to %s' % path, lines)
+                removed = name in ('unlink', 'unlinkat') and path == folder and \
+                    '"vemo2.txt"' in args
+                if name.startswith('rename') or removed:
+                    fail('the round trip replaced the list: %s %s' % (name, args), lines)
+            if os.listdir(folder) != ['vemo2.txt']:
+                fail('the round trip left beside the file: %s' % os.listdir(folder), lines)
         finally:
             shutil.rmtree(state)
         if os.listdir(folder) != ['vemo2.txt']:
@@ -79,7 +91,7 @@ def main():
     print('save order: exclusive new file beside the old, written, synced, renamed over it, '
           'folder synced, all under the write lock on the data file; the data file never '
           'written, nor opened through a link; the replaced version written, synced and named, '
-          'its folder synced, before the rename')
+          'its folder synced, before the rename; the round trip writes nothing')
     if os.geteuid() != 0:
         print('save in place: skipped, needs root to run the program as another user')
         return 0

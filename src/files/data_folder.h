@@ -106,6 +106,11 @@ class DataFolder {
   // else. Only for a caller that holds the save lock: no other save is then under way.
   void removeLeftovers() const;
 
+  // True when a file of `bytes` could be written in the folder, as far as the system tells this
+  // user: false on a disk without the room, or past a limit on this process's file sizes; true
+  // where nothing tells.
+  bool hasRoomFor(uint64_t bytes) const;
+
   // True, with what tells the folder apart from every other (its device and inode; on Windows
   // its volume's serial number and its index there), where the system tells it.
   bool identity(uint64_t& device, uint64_t& index) const;

@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -172,6 +174,18 @@ DataFolder::Temporary DataFolder::createTemporary(const FileFacts* old, const Fi
   removeTemporary(name);
   name.clear();
   return Temporary::kRefused;
+}
+
+bool DataFolder::hasRoomFor(uint64_t bytes) const {
+  // No file of that size may be written by this process at all.
+  struct rlimit limit;
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      limit.rlim_cur < bytes) {
+    return false;
+  }
+  struct statvfs disk;
+  if (folder_ < 0 || ::fstatvfs(folder_, &disk) != 0) return true;
+  return static_cast<uint64_t>(disk.f_bavail) >= (bytes + disk.f_frsize - 1) / disk.f_frsize;
 }
 
 bool DataFolder::identity(uint64_t& device, uint64_t& index) const {

@@ -213,6 +213,15 @@ DataFolder::DataFolder(const std::string& path) {
   readable_ = true;
 }
 
+bool DataFolder::hasRoomFor(uint64_t bytes) const {
+  ULARGE_INTEGER available;
+  if (folderPath_.empty() ||
+      !GetDiskFreeSpaceExW(folderPath_.c_str(), &available, nullptr, nullptr)) {
+    return true;
+  }
+  return available.QuadPart >= bytes;  // what this user may still take, quotas counted
+}
+
 bool DataFolder::identity(uint64_t& device, uint64_t& index) const {
   BY_HANDLE_FILE_INFORMATION info;
   if (pinned_ == nullptr || !GetFileInformationByHandle(static_cast<HANDLE>(pinned_), &info)) {

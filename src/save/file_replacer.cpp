@@ -33,22 +33,10 @@ bool copyAll(int from, int to, uint64_t limit = kAll) {
 
 }  // namespace
 
-// An output buffer over the new file that remembers whether any write failed, and takes the
-// fingerprint of what it writes.
+// An output buffer over the new file that remembers whether any write failed.
 class FileReplacer::Buffer : public FileOutputBuffer {
  public:
   explicit Buffer(int fd) : FileOutputBuffer(fd, kBufferSize) {}
-  const Fingerprint& written() const { return written_; }
-  void takeNoFingerprint() { fingerprinting_ = false; }
-
- protected:
-  void writing(const char* data, size_t size) override {
-    if (fingerprinting_) written_.add(data, size);
-  }
-
- private:
-  Fingerprint written_;
-  bool fingerprinting_ = true;
 };
 
 FileReplacer::FileReplacer(const DataFolder& folder, const FileFacts* looked, uint64_t listSize,
@@ -117,12 +105,7 @@ FileReplacer::Result FileReplacer::finishWriting() {
   return written_ ? Result::kDone : Result::kCannotWrite;
 }
 
-const Fingerprint& FileReplacer::written() const { return buffer_->written(); }
-
-void FileReplacer::willReplace() {
-  buffer_->takeNoFingerprint();
-  buffer_->syncAsWritten();
-}
+void FileReplacer::willReplace() { buffer_->syncAsWritten(); }
 
 bool FileReplacer::readReplaced(const ByteSink& sink) const {
   int fd = backupFd_;
@@ -180,7 +163,7 @@ FileReplacer::Result FileReplacer::commitNewFile(bool written) {
                                                  : Result::kCannotCreate;
   }
   tempName_.clear();
-  removeStaleBackup();
+  removeStaleBackup(folder_);
   return Result::kDone;
 }
 
@@ -206,12 +189,12 @@ FileReplacer::Result FileReplacer::commitInPlace(bool written) {
   return Result::kCannotWrite;
 }
 
-void FileReplacer::removeStaleBackup() noexcept {
-  // A backup that a save in place cut short left is no longer needed. The file holds its new
-  // bytes by now: a lack of memory here leaves the backup, never a save reported as failed.
+void FileReplacer::removeStaleBackup(const DataFolder& folder) noexcept {
+  // The file holds its new bytes by now: a lack of memory here leaves the backup, never a save
+  // reported as failed.
   try {
     BackupFolder stale;
-    if (stale.openExisting()) stale.remove(folder_.keyPath());
+    if (stale.openExisting()) stale.remove(folder.keyPath());
   } catch (const std::bad_alloc&) {
   }
 }

@@ -29,7 +29,6 @@
 #include <string>
 
 #include "base/byte_source.h"
-#include "base/fingerprint.h"
 #include "files/data_folder.h"
 
 class BackupFolder;
@@ -72,12 +71,13 @@ class FileReplacer {
   // Finishes writing the new content: kDone when every byte reached the file, which then has
   // not been put in place yet; kCannotWrite otherwise.
   Result finishWriting();
-  // What finishWriting() wrote, taken as the bytes went to the file, unless it was told after
-  // open() that the new list cannot be the bytes of the file.
-  const Fingerprint& written() const;
-  // Told after open(): the new list will replace the file whatever it holds, so no fingerprint
-  // is taken of it, and its bytes set out for the disk as they are written.
+  // Told after open(): the new list will replace the file, so its bytes are set out for the
+  // disk as they are written.
   void willReplace();
+  // Once the data file of `folder` holds a whole list: removes the backup that an earlier save
+  // in place, cut short, left of it, where there is memory enough to.
+  static void removeStaleBackup(const DataFolder& folder) noexcept;
+
   // True when the new bytes go over the file itself.
   bool inPlace() const { return backupFd_ >= 0; }
 
@@ -106,10 +106,8 @@ class FileReplacer {
   Result commitInPlace(bool written);
   // True when the file holds the backup's bytes again.
   bool restoreFromBackup();
-  // Remove the backup of a save in place, and one that an earlier save cut short left, where
-  // there is memory enough to.
+  // Remove the backup of a save in place, where there is memory enough to.
   void removeBackup() noexcept;
-  void removeStaleBackup() noexcept;
   void start(int fd);
   void discard();
 

@@ -1,9 +1,11 @@
 #include "save/list_save.h"
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/messages.h"
 #include "files/backup_folder.h"
@@ -58,7 +60,7 @@ VersionRecord recordOf(const NewList& list, const DataFolder& folder, const Data
 FileReplacer::Result writeNewList(const NewList& list, FileReplacer& file) {
   FileReplacer::Result result = file.open();
   if (result != FileReplacer::Result::kDone) return result;
-  if (!list.mayBeSame) file.willReplace();  // a pass over the list saved
+  file.willReplace();  // a list that the file held already was found so before
   std::streambuf& out = file.buffer();
   if (list.school != nullptr) {
     ListOutput lines(out, kLineEnd);
@@ -71,11 +73,76 @@ FileReplacer::Result writeNewList(const NewList& list, FileReplacer& file) {
   return file.finishWriting();
 }
 
-// True when the look found the file to hold exactly what `written` sums up: the save that keeps
-// a list as it was, the most common of all, then costs one pass and replaces nothing.
-bool sameAsLooked(const DataFileNow& now, const Fingerprint& written) {
-  return now.list != nullptr && now.facts.size == now.list->size &&
-         written == now.list->fingerprint;
+// Sums up the bytes written through it, and writes them nowhere.
+class Summing : public std::streambuf {
+ public:
+  Summing() : space_(size_t{64} << 10) { setp(space_.data(), space_.data() + space_.size()); }
+  const Fingerprint& sum() {
+    drain();
+    return sum_;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    drain();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  std::streamsize xsputn(const char* data, std::streamsize size) override {
+    if (size > epptr() - pptr()) {
+      drain();
+      if (size >= epptr() - pptr()) {
+        sum_.add(data, static_cast<size_t>(size));
+        return size;
+      }
+    }
+    std::memcpy(pptr(), data, static_cast<size_t>(size));
+    pbump(static_cast<int>(size));
+    return size;
+  }
+  int sync() override {
+    drain();
+    return 0;
+  }
+
+ private:
+  void drain() {
+    sum_.add(pbase(), static_cast<size_t>(pptr() - pbase()));
+    setp(space_.data(), space_.data() + space_.size());
+  }
+
+  std::vector<char> space_;
+  Fingerprint sum_;
+};
+
+// True when `list` would write exactly the bytes that the look `now` found the file to hold:
+// the save that keeps a list as it was, the most common of all, then writes nothing.
+bool writesAsLooked(const NewList& list, const DataFileNow& now) {
+  if (!list.mayBeSame || now.list == nullptr || now.facts.size != now.list->size) return false;
+  Summing summed;
+  if (list.school != nullptr) {
+    ListOutput lines(summed, kLineEnd);
+    list.school->write(lines);
+    if (!lines.finish()) return false;
+  } else {
+    const auto size = static_cast<std::streamsize>(list.bytes.size());
+    if (summed.sputn(list.bytes.data(), size) != size) return false;
+  }
+  return summed.sum() == now.list->fingerprint;
+}
+
+// The save of a list that the file holds already, which writes nothing, and still meets a full
+// disk as one that writes would (it would need room for the list beside it): true, or false
+// after saying so.
+bool keepAsItIs(const DataFolder& folder, const DataFileNow& now, std::ostream& out) {
+  if (!folder.hasRoomFor(now.facts.size)) {
+    say(out, "Cannot write vemo2.txt!!\n");
+    return false;
+  }
+  FileReplacer::removeStaleBackup(folder);  // the file holds the whole list
+  return true;
 }
 
 // Tells why the save failed with `result` through `used`.
@@ -116,17 +183,13 @@ bool writeDataFile(const DataFolder& folder, const DataFileNow& now, const SaveL
                    const NewList& list, std::ostream& out) {
   // Under a lock that keeps every other save out, a temporary file is no other copy's.
   if (lock.excludesOthers()) folder.removeLeftovers();
+  if (writesAsLooked(list, now)) return keepAsItIs(folder, now, out);
   const bool looked = now.state != DataFileNow::State::kGone;
   FileReplacer file(folder, looked ? &now.facts : nullptr, now.listSize);
   if (!looked && list.was != nullptr) file.madeLike(*list.was);
   FileReplacer::Result result = writeNewList(list, file);
   // A write that failed: the commit puts the old bytes back, and keeps their copy.
   if (result == FileReplacer::Result::kCannotWrite) result = file.commit();
-  // The very bytes the file holds: the new file goes (or, in place, the old bytes go back).
-  if (result == FileReplacer::Result::kDone && list.mayBeSame &&
-      sameAsLooked(now, file.written())) {
-    return true;
-  }
   std::unique_ptr<ReplacedVersion> version;
   if (result == FileReplacer::Result::kDone && looked) {
     const ByteSource replaced = [&file](const ByteSink& sink) { return file.readReplaced(sink); };
