@@ -440,7 +440,9 @@ TEST(ReplaceFailure, AReplaceLeftHalfDoneKeepsBothLists) {
     const std::optional<std::string> list = readFile(c.newList);
     ASSERT_TRUE(list.has_value()) << c.name;
     EXPECT_NE(list->find("新老師"), std::string::npos) << c.name;
-    if (c.standing != nullptr) EXPECT_EQ(readFile(c.standing), "an earlier list\n") << c.name;
+    if (c.standing != nullptr) {
+      EXPECT_EQ(readFile(c.standing), "an earlier list\n") << c.name;
+    }
     // What is left aside is no leftover that the next save's clean-up removes.
     DataFolder(kDataFileName).removeLeftovers();
     EXPECT_TRUE(readFile(c.newList).has_value()) << c.name;
