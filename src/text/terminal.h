@@ -6,7 +6,8 @@
 //
 // It stands between the real streams and the std::istream and std::ostream that it is given,
 // by giving them buffers of its own for as long as it lives; the Console and everything
-// behind it keep speaking Big5. The platform's part stays inside terminal.cpp.
+// behind it keep speaking Big5. The platform's side stands in terminal_posix.cpp and
+// terminal_windows.cpp.
 #ifndef COURSES_TEXT_TERMINAL_H_
 #define COURSES_TEXT_TERMINAL_H_
 
@@ -83,6 +84,8 @@ class Terminal {
  private:
   // Gives each of the streams that is a terminal the buffer that the terminal needs.
   void standBetween();
+  // True when standard output is a terminal (or console).
+  static bool outputIsATerminal();
 
   const bool reports_;  // reports for a person, not the dialogue
   std::istream& in_;
