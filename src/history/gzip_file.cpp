@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 #ifdef COURSES_ISAL
+#include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
 #endif
 
@@ -249,6 +250,20 @@ bool trailerSize(int fd, uint64_t fileSize, uint32_t& size) {
 }  // namespace
 
 namespace gzip_file {
+
+uint32_t crcOf(uint32_t crc, const char* data, size_t size) {
+#ifdef COURSES_ISAL
+  return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data), size);
+#else
+  for (size_t at = 0; at < size;) {
+    const size_t take = std::min<size_t>(size - at, 1u << 30);
+    crc = static_cast<uint32_t>(
+        crc32(crc, reinterpret_cast<const Bytef*>(data + at), static_cast<uInt>(take)));
+    at += take;
+  }
+  return crc;
+#endif
+}
 
 bool write(int fd, const ByteSource& source, const std::string& comment, uint32_t time) {
 #ifdef COURSES_ISAL

@@ -16,6 +16,10 @@ namespace gzip_file {
 // The longest comment a header may hold here.
 inline constexpr size_t kLongestComment = 64 << 10;
 
+// The CRC-32 that a gzip file's trailer holds of its bytes, `crc` (0 for none yet) continued
+// over the `size` bytes at `data`: ISA-L's, several times faster, where it is built in.
+uint32_t crcOf(uint32_t crc, const char* data, size_t size);
+
 // True when the bytes of `source`, compressed as they come, with `comment` (no NUL byte, at
 // most kLongestComment bytes) and `time` (seconds since 1970) in the header, were all read and
 // written to `fd`.

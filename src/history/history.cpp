@@ -1,7 +1,5 @@
 #include "history/history.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <new>
@@ -37,15 +35,7 @@ std::string nameOf(uint64_t sequence) {
   return name;
 }
 
-uint32_t crc32Of(std::string_view bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  for (size_t at = 0; at < bytes.size();) {
-    const size_t take = std::min<size_t>(bytes.size() - at, 1u << 30);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(take));
-    at += take;
-  }
-  return static_cast<uint32_t>(crc);
-}
+uint32_t crc32Of(std::string_view bytes) { return gzip_file::crcOf(0, bytes.data(), bytes.size()); }
 
 const char* whyNotWhole(gzip_file::Read read) {
   switch (read) {
@@ -151,10 +141,10 @@ bool History::keep(const ByteSource& source, VersionRecord record, std::string& 
   name = nameOf(kept.empty() ? 1 : kept.front().sequence + 1);
   // The record, which the header holds, counts the bytes before they are compressed: a first
   // pass over them.
-  uLong crc = crc32(0L, Z_NULL, 0);
+  uint32_t crc = 0;
   record.bytes = 0;
   const ByteSink count = [&](const char* data, size_t size) {
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(size));
+    crc = gzip_file::crcOf(crc, data, size);
     record.bytes += size;
     return true;
   };
@@ -162,7 +152,7 @@ bool History::keep(const ByteSource& source, VersionRecord record, std::string& 
     why = messages::tr("the list could not be read again");
     return false;
   }
-  record.crc32 = static_cast<uint32_t>(crc);
+  record.crc32 = crc;
   const int fd = folder_.create(kBeingKept);
   if (fd < 0) {
     why = messages::tr("takes no new file");
