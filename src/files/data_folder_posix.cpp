@@ -43,10 +43,12 @@ std::filesystem::path fullPathOf(const std::filesystem::path& folder,
 }
 
 // A path for the list `name` in the folder open at `fd` that no other folder's list has: the
-// folder named by its device and inode, as no real folder is named.
-std::filesystem::path identityPathOf(int fd, const std::filesystem::path& name) {
+// folder named by its device and inode, as no real folder is named; `given` where the system
+// does not tell them (a folder that cannot be opened, whose list cannot be read or saved).
+std::filesystem::path identityPathOf(int fd, const std::filesystem::path& name,
+                                     const std::filesystem::path& given) {
   struct stat info;
-  if (fd < 0 || ::fstat(fd, &info) != 0) return {};
+  if (fd < 0 || ::fstat(fd, &info) != 0) return given;
   const std::string folder =
       "/.courses-folder-" + std::to_string(info.st_dev) + "-" + std::to_string(info.st_ino);
   return std::filesystem::path(folder) / name;
@@ -101,7 +103,7 @@ DataFolder::DataFolder(const std::string& path) {
   // A folder that this user may enter and write but not list still holds the list.
   if (folder_ < 0) folder_ = ::open(folderPath_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   try {
-    keyPath_ = whole ? filePath_ : identityPathOf(folder_, name_);
+    keyPath_ = whole ? filePath_ : identityPathOf(folder_, name_, filePath_);
   } catch (const std::bad_alloc&) {
     if (folder_ >= 0) (void)::close(folder_);  // no destructor runs for what a constructor made
     throw;
