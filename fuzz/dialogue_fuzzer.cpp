@@ -44,9 +44,10 @@ std::string saved(const School& school) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // Saves land in a folder of their own.
-  char folder[] = "/tmp/courses-dialogue-fuzz-XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  // Saves land in a folder of their own, among the temporary files that fuzz/run gives it.
+  std::string folder =
+      (std::filesystem::temp_directory_path() / "courses-dialogue-fuzz-XXXXXX").string();
+  if (::mkdtemp(folder.data()) == nullptr || ::chdir(folder.c_str()) != 0) std::abort();
   return 0;
 }
 
