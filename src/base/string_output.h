@@ -6,11 +6,11 @@
 #ifndef COURSES_BASE_STRING_OUTPUT_H_
 #define COURSES_BASE_STRING_OUTPUT_H_
 
-#include <cstring>
 #include <new>
 #include <ostream>
-#include <streambuf>
 #include <string>
+
+#include "base/chunk_buffer.h"
 
 class StringOutput : public std::ostream {
  public:
@@ -34,38 +34,9 @@ class StringOutput : public std::ostream {
   }
 
  private:
-  struct Buffer : std::streambuf {
-    Buffer() { setp(space, space + sizeof space); }
-    // Appends what the buffer holds to the text; a lack of memory throws, which the stream
-    // takes as its bad state.
-    void drain() {
-      text.append(pbase(), static_cast<size_t>(pptr() - pbase()));
-      setp(space, space + sizeof space);
-    }
-    int_type overflow(int_type c) override {
-      drain();
-      if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-      *pptr() = traits_type::to_char_type(c);
-      pbump(1);
-      return c;
-    }
-    std::streamsize xsputn(const char* data, std::streamsize size) override {
-      if (size > epptr() - pptr()) {
-        drain();
-        if (size >= static_cast<std::streamsize>(sizeof space)) {
-          text.append(data, static_cast<size_t>(size));
-          return size;
-        }
-      }
-      std::memcpy(pptr(), data, static_cast<size_t>(size));
-      pbump(static_cast<int>(size));
-      return size;
-    }
-    int sync() override {
-      drain();
-      return 0;
-    }
-    char space[16 << 10];
+  struct Buffer : ChunkBuffer {
+    // Appends to the text; a lack of memory throws, which the stream takes as its bad state.
+    void take(const char* data, size_t size) override { text.append(data, size); }
     std::string text;
   };
   mutable Buffer buffer_;

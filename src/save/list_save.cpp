@@ -1,12 +1,13 @@
 #include "save/list_save.h"
 
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/chunk_buffer.h"
+#include "base/fingerprint.h"
 #include "base/messages.h"
 #include "files/backup_folder.h"
 #include "files/data_folder.h"
@@ -74,46 +75,17 @@ FileReplacer::Result writeNewList(const NewList& list, FileReplacer& file) {
 }
 
 // Sums up the bytes written through it, and writes them nowhere.
-class Summing : public std::streambuf {
+class Summing : public ChunkBuffer {
  public:
-  Summing() : space_(size_t{64} << 10) { setp(space_.data(), space_.data() + space_.size()); }
   const Fingerprint& sum() {
     drain();
     return sum_;
   }
 
  protected:
-  int_type overflow(int_type c) override {
-    drain();
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    *pptr() = traits_type::to_char_type(c);
-    pbump(1);
-    return c;
-  }
-  std::streamsize xsputn(const char* data, std::streamsize size) override {
-    if (size > epptr() - pptr()) {
-      drain();
-      if (size >= epptr() - pptr()) {
-        sum_.add(data, static_cast<size_t>(size));
-        return size;
-      }
-    }
-    std::memcpy(pptr(), data, static_cast<size_t>(size));
-    pbump(static_cast<int>(size));
-    return size;
-  }
-  int sync() override {
-    drain();
-    return 0;
-  }
+  void take(const char* data, size_t size) override { sum_.add(data, size); }
 
  private:
-  void drain() {
-    sum_.add(pbase(), static_cast<size_t>(pptr() - pbase()));
-    setp(space_.data(), space_.data() + space_.size());
-  }
-
-  std::vector<char> space_;
   Fingerprint sum_;
 };
 
